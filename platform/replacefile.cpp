@@ -41,6 +41,15 @@ bool writeAll(int fd, const std::string& data)
     return true;
 }
 
+bool syncRetrying(int fd)
+{
+    while (fsync(fd) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
 std::string folderOf(const std::string& path)
 {
     size_t slash = path.rfind('/');
@@ -145,7 +154,12 @@ int createTemp(const std::string& folder, const std::string& name, std::string& 
         int fd = openRetrying(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             flock(fd, LOCK_EX);
-            return fd;
+            // another save's clean-up may have taken it for a leftover before the lock
+            struct stat info;
+            if (fstat(fd, &info) == 0 && info.st_nlink > 0)
+                return fd;
+            close(fd);
+            continue;
         }
         if (errno != EEXIST)
             return -1;
@@ -157,7 +171,7 @@ void syncFolder(const std::string& folder)
 {
     int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        fsync(fd);
+        syncRetrying(fd);
         close(fd);
     }
 }
@@ -172,7 +186,7 @@ bool writeInPlace(const std::string& path, const std::string& content)
     // written over first and cut to size after, so a file that does not grow needs no new
     // space on the disk and is never left empty
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && writeAll(fd, content) &&
-              ftruncate(fd, off_t(content.size())) == 0 && fsync(fd) == 0;
+              ftruncate(fd, off_t(content.size())) == 0 && syncRetrying(fd);
     ok = close(fd) == 0 && ok;
     return ok;
 }
@@ -212,7 +226,7 @@ bool replaceFile(const std::string& path, const std::string& content)
         }
         fchmod(fd, old.st_mode & 07777);
     }
-    bool ok = writeAll(fd, content) && fsync(fd) == 0;
+    bool ok = writeAll(fd, content) && syncRetrying(fd);
     ok = ok && rename(tempPath.c_str(), target.c_str()) == 0;
     if (!ok)
         unlink(tempPath.c_str());
