@@ -3,41 +3,20 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "replacefile.h"
 
 namespace {
 
 const char* const scoreFile = "score.dat";
-
-bool writeAll(int fd, const unsigned char* bytes, size_t count)
-{
-    while (count > 0) {
-        ssize_t written = write(fd, bytes, count);
-        if (written < 0)
-            return false;
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// Makes the rename itself durable; a failure here loses nothing already written.
-void syncWorkingDirectory()
-{
-    int dir = open(".", O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-}
 
 }  // namespace
 
 int32_t readHighScore()
 {
     // O_NONBLOCK: a FIFO of that name must not stop the game; it reads as empty
-    int fd = open(scoreFile, O_RDONLY | O_NONBLOCK);
+    int fd = open(scoreFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return 0;
     unsigned char bytes[4];
@@ -58,34 +37,14 @@ int32_t readHighScore()
 
 void writeHighScore(int32_t score)
 {
-    // A new file beside the old one, renamed over it only once it is complete, so a crash
-    // or a full disk never leaves a truncated score behind.
-    std::string tempFile = std::string(scoreFile) + "." + std::to_string(getpid()) + ".tmp";
+    // Replaced whole, so a crash or a full disk never leaves a truncated score; a read-only
+    // score.dat stays as the player protected it.
     uint32_t value = static_cast<uint32_t>(score);
-    unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                              static_cast<unsigned char>(value >> 16),
-                              static_cast<unsigned char>(value >> 24)};
-
-    // A read-only score.dat is the player's wish to keep it: writing it in place would fail,
-    // and so must the replacement. The new file takes over the old one's permissions.
-    struct stat old;
-    bool existed = stat(scoreFile, &old) == 0;
-    bool writable = !existed || access(scoreFile, W_OK) == 0;
-    int fd = writable ? open(tempFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666) : -1;
-    bool saved = fd >= 0;
-    if (saved && existed && S_ISREG(old.st_mode))
-        fchmod(fd, old.st_mode & 07777);
-    if (saved) {
-        saved = writeAll(fd, bytes, sizeof bytes) && fsync(fd) == 0;
-        saved = close(fd) == 0 && saved;
-        saved = saved && rename(tempFile.c_str(), scoreFile) == 0;
-        if (!saved)
-            unlink(tempFile.c_str());
-    }
-    if (!saved) {
+    const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                           static_cast<char>((value >> 16) & 0xFF),
+                           static_cast<char>((value >> 24) & 0xFF)};
+    if (!replaceFile(scoreFile, std::string(bytes, sizeof bytes))) {
         printf("Warning: error saving high score.\n");
         fflush(stdout);  // the log must hold it even if the game dies next
-        return;
     }
-    syncWorkingDirectory();
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <vector>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -10,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "asplayer.h"
 #include "ini.h"
 
 namespace {
@@ -78,24 +82,6 @@ TEST_F(IniTest, WriteLeavesEveryOtherLineByteForByte)
               "driver=software\r\n\r\n[end]\r\nx=y\r\n[input]\r\nmouse=1\r\n");
 }
 
-TEST_F(IniTest, WriteThatCannotHappenLeavesTheOldFileWhole)
-{
-    put("[screen]\nwidth=800\n");
-    chmod(dir.c_str(), 0555);  // no temporary file can be made beside it
-    // as root, write as an ordinary user so the folder's permissions apply
-    pid_t child = fork();
-    if (child == 0) {
-        if (getuid() == 0 && setuid(65534) != 0)
-            _exit(2);
-        _exit(iniWrite(path, "screen", "width", "640") ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    chmod(dir.c_str(), 0755);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write must report failure";
-    EXPECT_EQ(get(), "[screen]\nwidth=800\n");
-}
-
 TEST_F(IniTest, FullDiskPartWayKeepsTheOldFile)
 {
     const std::string before = "[screen]\nwidth=800\n";
@@ -129,6 +115,312 @@ TEST_F(IniTest, WriteRefusesADirectoryOfThatName)
     struct stat info;
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+// Bytes of UTF-16 text with its mark, in either byte order.
+std::string utf16(const std::u16string& text, bool little = true)
+{
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t unit : text) {
+        char high = char(unit >> 8), low = char(unit & 0xFF);
+        out += little ? std::string{low, high} : std::string{high, low};
+    }
+    return out;
+}
+
+using namespace std::string_literals;  // "...\0..."s keeps its NUL bytes
+
+// Hand-made and damaged files, and what Windows' GetPrivateProfileStringA gives for them.
+TEST_F(IniTest, ReaderTable)
+{
+    const std::u16string loneSurrogate(1, char16_t(0xD800));
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* section;
+        const char* key;
+        std::string expected;  // "?" is the fallback
+    } cases[] = {
+        {"comments and blank lines", "; top\n\n[screen]\n; width=1\n\n  ;width=2\nwidth=800\n",
+         "screen", "width", "800"},
+        {"blanks around names, '=' and the header", "\t[ screen ]\t\n \t width \t=\t 800 \t\n",
+         "screen", "width", "800"},
+        {"letter case of section and key", "[SCREEN]\nWiDtH=800\n", "screen", "width", "800"},
+        {"letter case of the value stays", "[screen]\ndriver=OpenGL\n", "screen", "driver",
+         "OpenGL"},
+        {"the first of two sections", "[screen]\nwidth=1\n[Screen]\nwidth=2\nheight=5\n", "screen",
+         "width", "1"},
+        {"a key only in the second section", "[screen]\nwidth=1\n[Screen]\nwidth=2\nheight=5\n",
+         "screen", "height", "?"},
+        {"the first of two keys", "[screen]\nwidth=1\nWIDTH=2\n", "screen", "width", "1"},
+        {"a key before any section", "width=9\n[screen]\nheight=1\n", "screen", "width", "?"},
+        {"an unterminated header ends nothing", "[screen]\n[other\nwidth=800\n", "screen", "width",
+         "800"},
+        {"an unterminated header opens nothing", "[screen\nwidth=800\n", "screen", "width", "?"},
+        {"a header with a comment after it", "[screen] ; mine\nwidth=800\n", "screen", "width",
+         "800"},
+        {"a header with junk after it", "  [screen]junk]\nwidth=800\n", "screen", "width", "800"},
+        {"a key line without '='", "[screen]\nwidth\nwidth=800\n", "screen", "width", "800"},
+        {"an empty value", "[screen]\nwidth=\nwidth=800\n", "screen", "width", ""},
+        {"'=' inside the value", "[screen]\ndriver==a=b\n", "screen", "driver", "=a=b"},
+        {"no comments after a value", "[screen]\nwidth=800 ; wide\n", "screen", "width",
+         "800 ; wide"},
+        {"double quotes", "[screen]\ndriver=\"opengl\"\n", "screen", "driver", "opengl"},
+        {"single quotes after trimming", "[screen]\ndriver = 'opengl' \t\n", "screen", "driver",
+         "opengl"},
+        {"blanks inside quotes stay", "[screen]\nwidth=\" 800 \"\n", "screen", "width", " 800 "},
+        {"only one pair goes", "[screen]\ndriver=\"\"opengl\"\"\n", "screen", "driver",
+         "\"opengl\""},
+        {"quotes that do not pair", "[screen]\ndriver=\"opengl'\n", "screen", "driver",
+         "\"opengl'"},
+        {"a quote at one end only", "[screen]\ndriver=opengl\"\n", "screen", "driver", "opengl\""},
+        {"a lone quote", "[screen]\ndriver=\"\n", "screen", "driver", "\""},
+        {"a pair of quotes", "[screen]\ndriver=''\n", "screen", "driver", ""},
+        {"quotes inside", "[screen]\ndriver=\"a\"b\"\n", "screen", "driver", "a\"b"},
+        {"lone CR line ends", "[screen]\rwidth=800\rheight=600", "screen", "height", "600"},
+        {"lone CR before the key", "[screen]\rwidth=800\rheight=600", "screen", "width", "800"},
+        {"CR CR LF", "[screen]\r\r\nwidth=800\r\r\n", "screen", "width", "800"},
+        {"a UTF-8 mark", "\xEF\xBB\xBF[screen]\nwidth=800\n", "screen", "width", "800"},
+        {"a UTF-8 mark in the middle is text", "[screen]\n\xEF\xBB\xBFwidth=800\n", "screen",
+         "width", "?"},
+        {"UTF-16 little-endian", utf16(u"[screen]\r\nwidth=800\r\n"), "screen", "width", "800"},
+        {"UTF-16 big-endian", utf16(u"[screen]\r\nwidth=800\r\n", false), "screen", "width",
+         "800"},
+        {"UTF-16 text becomes UTF-8", utf16(u"[screen]\r\ndriver=\u00f6pen\U0001F407\r\n"),
+         "screen", "driver", "\xC3\xB6pen\xF0\x9F\x90\x87"},
+        {"UTF-16 with a lone surrogate and an odd last byte",
+         utf16(u"[x]\r\ny=" + loneSurrogate + u"\r\n[screen]\r\nwidth=800\r\n") + "\x41",
+         "screen", "width", "800"},
+        {"UTF-16 without its mark is bytes", utf16(u"[screen]\nwidth=800\n").substr(2), "screen",
+         "width", "?"},
+        {"a NUL ends the value", "[screen]\nwidth=800\0px\nheight=600\n"s, "screen", "width",
+         "800"},
+        {"the line after a NUL still counts", "[screen]\nwidth=800\0px\nheight=600\n"s, "screen",
+         "height", "600"},
+        {"blanks before a NUL go", "[screen]\ndriver=opengl \0junk\n"s, "screen", "driver",
+         "opengl"},
+        {"a quoted value cut by a NUL", "[screen]\ndriver=\"opengl\"\0\"\n"s, "screen", "driver",
+         "opengl"},
+        {"a NUL in the key name", "[screen]\nwid\0th=1\nwidth=800\n"s, "screen", "width", "800"},
+        {"binary junk around the section",
+         "\x01\xff\x80\x7f junk\n[\x02]\n[screen]\n\x7f=\x01\n\xfe\xff=\nwidth=800\n\x03\x04\n",
+         "screen", "width", "800"},
+        {"a quoted value over 255 characters",
+         "[screen]\ndriver=\"" + std::string(300, 'b') + "\"\n", "screen", "driver",
+         std::string(255, 'b')},
+        {"a quoted value of 255 characters",
+         "[screen]\ndriver='" + std::string(255, 'c') + "'\n", "screen", "driver",
+         std::string(255, 'c')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.file);
+        EXPECT_EQ(iniRead(path, c.section, c.key, "?"), c.expected);
+    }
+}
+
+// Writes that meet the reader's rules: what the file holds afterwards.
+TEST_F(IniTest, WriterTable)
+{
+    const std::u16string loneSurrogate(1, char16_t(0xDC00));
+    struct Case {
+        const char* name;
+        std::string before;
+        const char* key;
+        const char* value;
+        std::string after;
+    } cases[] = {
+        {"a quoted value is replaced", "[screen]\nwidth=\"800\"\n", "width", "640",
+         "[screen]\nwidth=640\n"},
+        {"lone CR lines stay, new ones follow them", "[screen]\rwidth=800\r[x]\ry=1", "full", "0",
+         "[screen]\rwidth=800\rfull=0\r[x]\ry=1\r"},
+        {"the UTF-8 mark stays", "\xEF\xBB\xBF[screen]\r\nwidth=800\r\n", "width", "640",
+         "\xEF\xBB\xBF[screen]\r\nwidth=640\r\n"},
+        {"a section after the UTF-8 mark",
+         "\xEF\xBB\xBF; mine\n", "full", "1", "\xEF\xBB\xBF; mine\n[screen]\nfull=1\n"},
+        {"UTF-16 stays UTF-16, every other line unit for unit",
+         utf16(u"; \u00e9t\u00e9 \U0001F407\r\n[x]\r\ny=" + loneSurrogate +
+               u"\r\n[screen]\r\nwidth=800\r\n") + "\x41",
+         "width", "640",
+         utf16(u"; \u00e9t\u00e9 \U0001F407\r\n[x]\r\ny=" + loneSurrogate +
+               u"\r\n[screen]\r\nwidth=640\r\n") + "\x41"},
+        {"UTF-16 big-endian gains a key", utf16(u"[screen]\r\nwidth=800", false), "full", "1",
+         utf16(u"[screen]\r\nwidth=800\r\nfull=1\r\n", false)},
+        {"a line with a NUL is kept", "[screen]\nwidth=800\0px\nbits=16\n"s, "bits", "32",
+         "[screen]\nwidth=800\0px\nbits=32\n"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.before);
+        ASSERT_TRUE(iniWrite(path, "screen", c.key, c.value));
+        EXPECT_EQ(get(), c.after);
+        EXPECT_EQ(iniRead(path, "screen", c.key, "?"), c.value);
+    }
+}
+
+std::string contentOf(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool isLink(const std::string& file)
+{
+    struct stat info;
+    return lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+ino_t inodeOf(const std::string& file)
+{
+    struct stat info;
+    return stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Where the file may or may not be written, tried as a player (not root).
+TEST_F(IniTest, WriteAsAPlayer)
+{
+    const std::string before = "[screen]\nwidth=800\n";
+    const std::string after = "[screen]\nwidth=640\n";
+    auto write = [&] { return runAsPlayer([&] { return iniWrite(path, "screen", "width", "640") ? 0 : 1; }).result; };
+    auto prepare = [&](mode_t fileMode, mode_t dirMode) {
+        put(before);
+        handToPlayer(dir);
+        handToPlayer(path);
+        chmod(path.c_str(), fileMode);
+        chmod(dir.c_str(), dirMode);
+    };
+
+    {
+        SCOPED_TRACE("a read-only file is left alone and the write fails");
+        prepare(0444, 0755);
+        ino_t inode = inodeOf(path);
+        EXPECT_EQ(write(), 1);
+        EXPECT_EQ(get(), before);
+        EXPECT_EQ(inodeOf(path), inode);
+    }
+    {
+        SCOPED_TRACE("a folder without write permission: the file is written in place");
+        prepare(0644, 0555);
+        ino_t inode = inodeOf(path);
+        EXPECT_EQ(write(), 0);
+        chmod(dir.c_str(), 0755);
+        EXPECT_EQ(get(), after);
+        EXPECT_EQ(inodeOf(path), inode);
+    }
+    {
+        SCOPED_TRACE("in place, a shorter file is cut to its new size");
+        prepare(0644, 0555);
+        chmod(dir.c_str(), 0755);
+        put("[screen]\nwidth=800\n; a long comment that the new file does not need any more\n");
+        chmod(dir.c_str(), 0555);
+        EXPECT_EQ(runAsPlayer([&] {
+                      return iniWrite(path, "screen", "width", "1") ? 0 : 1;
+                  }).result, 0);
+        chmod(dir.c_str(), 0755);
+        EXPECT_EQ(get(), "[screen]\nwidth=1\n; a long comment that the new file does not need any more\n");
+    }
+    {
+        SCOPED_TRACE("a folder without write permission and no file: nothing can be made");
+        prepare(0644, 0755);
+        std::remove(path.c_str());
+        chmod(dir.c_str(), 0555);
+        EXPECT_EQ(write(), 1);
+        chmod(dir.c_str(), 0755);
+        EXPECT_EQ(access(path.c_str(), F_OK), -1);
+    }
+}
+
+TEST_F(IniTest, WriteThroughALink)
+{
+    const std::string real = dir + "/real";
+    ASSERT_EQ(mkdir(real.c_str(), 0755), 0);
+    {
+        SCOPED_TRACE("a relative link: the file it names gets the content, the link stays");
+        std::ofstream(real + "/settings.ini", std::ios::binary) << "[screen]\nwidth=800\n";
+        ASSERT_EQ(symlink("real/settings.ini", path.c_str()), 0);
+        ASSERT_TRUE(iniWrite(path, "screen", "width", "640"));
+        EXPECT_TRUE(isLink(path));
+        EXPECT_EQ(contentOf(real + "/settings.ini"), "[screen]\nwidth=640\n");
+        EXPECT_EQ(iniRead(path, "screen", "width", "?"), "640");
+        std::remove(path.c_str());
+    }
+    {
+        SCOPED_TRACE("a link to a link to a file not there yet: the file is made");
+        ASSERT_EQ(symlink((real + "/new.ini").c_str(), (real + "/second").c_str()), 0);
+        ASSERT_EQ(symlink("real/second", path.c_str()), 0);
+        ASSERT_TRUE(iniWrite(path, "screen", "full", "0"));
+        EXPECT_TRUE(isLink(path));
+        EXPECT_TRUE(isLink(real + "/second"));
+        EXPECT_EQ(contentOf(real + "/new.ini"), "[screen]\nfull=0\n");
+        std::remove(path.c_str());
+    }
+    {
+        SCOPED_TRACE("a link to a read-only file, as a player: both stay");
+        std::ofstream(real + "/locked.ini", std::ios::binary) << "[screen]\nwidth=800\n";
+        chmod((real + "/locked.ini").c_str(), 0444);
+        ASSERT_EQ(symlink("real/locked.ini", path.c_str()), 0);
+        handToPlayer(dir);
+        handToPlayer(real);
+        handToPlayer(real + "/locked.ini");
+        EXPECT_EQ(runAsPlayer([&] { return iniWrite(path, "screen", "width", "640") ? 0 : 1; }).result, 1);
+        EXPECT_TRUE(isLink(path));
+        EXPECT_EQ(contentOf(real + "/locked.ini"), "[screen]\nwidth=800\n");
+        std::remove(path.c_str());
+    }
+    {
+        SCOPED_TRACE("a loop of links is refused");
+        ASSERT_EQ(symlink("launcher.ini", path.c_str()), 0);
+        EXPECT_FALSE(iniWrite(path, "screen", "width", "640"));
+        EXPECT_TRUE(isLink(path));
+    }
+}
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::unique_ptr<FILE, int (*)(FILE*)> ls(popen(("ls -A '" + folder + "'").c_str(), "r"), pclose);
+    char line[512];
+    while (fgets(line, sizeof line, ls.get())) {
+        names.push_back(line);
+        names.back().pop_back();
+    }
+    return names;
+}
+
+TEST_F(IniTest, LeftoversOfAKilledSaveGoAtTheNextSave)
+{
+    put("[screen]\nwidth=800\n");
+    for (const char* name : {"launcher.ini.tmpAb3xY9", "launcher.ini.tmpZZZZZZ", "launcher.ini.4711.tmp",
+                             "launcher.ini.tmp", "launcher.ini.bak", "launcher.ini.tmpAb3xY9z",
+                             "launcher.ini.tmpBusy00", "other.ini.tmpAb3xY9"})
+        std::ofstream(dir + "/" + name) << "half a file";
+    // a save still going on in another process holds a lock on its own
+    int busy = open((dir + "/launcher.ini.tmpBusy00").c_str(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(flock(busy, LOCK_EX), 0);
+    ASSERT_TRUE(iniWrite(path, "screen", "width", "640"));
+    close(busy);
+    EXPECT_EQ(namesIn(dir),
+              (std::vector<std::string>{"launcher.ini", "launcher.ini.bak", "launcher.ini.tmp",
+                                        "launcher.ini.tmpAb3xY9z", "launcher.ini.tmpBusy00",
+                                        "other.ini.tmpAb3xY9"}));
+    EXPECT_EQ(get(), "[screen]\nwidth=640\n");
+}
+
+TEST_F(IniTest, NewFileFollowsTheUmaskAndReplacementKeepsTheMode)
+{
+    mode_t old = umask(027);
+    ASSERT_TRUE(iniWrite(path, "screen", "width", "640"));
+    umask(old);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    chmod(path.c_str(), 0604);
+    ASSERT_TRUE(iniWrite(path, "screen", "width", "800"));
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
 }
 
 }  // namespace

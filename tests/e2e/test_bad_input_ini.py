@@ -33,6 +33,10 @@ BOX = None
 DIRECTORY = "directory"
 UNREADABLE = "unreadable"
 FIFO = "fifo"
+READ_ONLY = "read-only"   # the player's own file, made read-only by the player
+LINK = "link"             # launcher.ini links to profile.ini, which holds screen()
+UTF16_MARK = b"\xff\xfe"
+UTF8_MARK = b"\xef\xbb\xbf"
 
 # name, launcher.ini (bytes, or how to make it), the game's window (size, renderer) or BOX,
 # what the launcher's "Exit" saves (None: the file cannot be written and stays as it was)
@@ -68,6 +72,16 @@ ROWS = [
     ("empty driver", screen(driver=""), ((320, 240), "Burning"), SOFTWARE_SAVED),
     ("driver of noise", screen(driver="\x01\x7f\xc3\x28" * 100), ((320, 240), "Burning"),
      SOFTWARE_SAVED),
+    ("quoted values", screen(driver="\"opengl\"", width="'320'", height="\"240\""),
+     ((320, 240), "OpenGL"), launcher_saved("opengl", "0")),
+    ("lone CR line ends", screen().replace(b"\n", b"\r"), ((320, 240), "Burning"), SOFTWARE_SAVED),
+    ("a UTF-8 mark", UTF8_MARK + screen(), ((320, 240), "Burning"), SOFTWARE_SAVED),
+    ("UTF-16 with its mark", UTF16_MARK + screen(driver="opengl").decode().replace(
+        "\n", "\r\n").encode("utf-16-le"), ((320, 240), "OpenGL"), launcher_saved("opengl", "0")),
+    ("a NUL ends a value", screen(driver="opengl\0 junk", width="320\0x"), ((320, 240), "OpenGL"),
+     launcher_saved("opengl", "0")),
+    ("a link named launcher.ini", LINK, ((320, 240), "Burning"), SOFTWARE_SAVED),
+    ("read-only", READ_ONLY, ((320, 240), "Burning"), None),
     ("a directory named launcher.ini", DIRECTORY, DEFAULT_GAME, None),
     ("no read permission", UNREADABLE, DEFAULT_GAME, None),
     ("a FIFO named launcher.ini", FIFO, DEFAULT_GAME, None),
@@ -84,11 +98,18 @@ def make_ini(wd, content):
         bad_input.write_bytes(path, screen(width="640", height="480"))
     elif content == FIFO:
         os.mkfifo(path)
+    elif content == LINK:
+        bad_input.write_bytes(os.path.join(wd, "profile.ini"), screen())
+        os.symlink("profile.ini", path)
+    elif content == READ_ONLY:
+        bad_input.write_bytes(path, screen())
     else:
         bad_input.write_bytes(path, content)
-    if content == UNREADABLE:
+    if content in (UNREADABLE, READ_ONLY):
+        # as root every permission holds, so the programs run as an ordinary user
         bad_input.hand_to_nobody(wd)
-        os.chmod(path, stat.S_IWUSR)  # its owner may write it, nobody may read it
+        # unreadable: its owner may write it, nobody may read it
+        os.chmod(path, stat.S_IWUSR if content == UNREADABLE else 0o444)
         return lambda program: bad_input.as_nobody(wd, program)
     return lambda program: program
 
@@ -102,15 +123,32 @@ def snapshot(wd):
     if stat.S_ISDIR(info.st_mode):
         return ("dir", info.st_mode,
                 {n: bad_input.read_bytes(os.path.join(path, n)) for n in os.listdir(path)})
+    if stat.S_ISLNK(info.st_mode):
+        return ("link", os.readlink(path), bad_input.read_bytes(path))
     with open(path, "rb") as f:
         return ("file", info.st_mode, f.read())
+
+
+def as_text(data):
+    """The file's bytes as the programs read them: without a UTF-8 mark, UTF-16 as UTF-8."""
+    if data.startswith(UTF16_MARK):
+        return data[2:].decode("utf-16-le", "replace").encode()
+    return data[len(UTF8_MARK):] if data.startswith(UTF8_MARK) else data
+
+
+def split_lines(data):
+    """Lines end at LF, CR LF or a lone CR, as both programs read them."""
+    lines = re.split(rb"\r\n|\r|\n", as_text(data))
+    if lines and lines[-1] == b"":
+        lines.pop()
+    return lines
 
 
 def first_screen_section(data):
     """The keys of the first [screen] section, first of each name winning, as both programs read."""
     values, inside = {}, False
-    for raw in data.split(b"\n"):
-        line = raw.decode("latin-1").strip()
+    for raw in split_lines(data):
+        line = raw.split(b"\0")[0].decode("latin-1").strip()
         header = re.match(r"^\[([^\]]*)\]", line)
         if header:
             if inside:
@@ -118,15 +156,16 @@ def first_screen_section(data):
             inside = header.group(1).strip().lower() == "screen"
         elif inside and "=" in line and not line.startswith(";"):
             key, value = line.split("=", 1)
-            values.setdefault(key.strip().lower(), value.strip())
+            value = value.strip()
+            if len(value) >= 2 and value[0] in "\"'" and value[-1] == value[0]:
+                value = value[1:-1]
+            values.setdefault(key.strip().lower(), value)
     return values
 
 
 def foreign_lines(data):
     """The lines of a file that are not one of the launcher's own keys, in order."""
-    lines = data.split(b"\n")
-    if lines and lines[-1] == b"":
-        lines.pop()
+    lines = split_lines(data)
     return [l for l in lines
             if not re.match(rb"^\s*(%s)\s*=" % b"|".join(k.encode() for k in OWN_KEYS), l, re.I)]
 
@@ -193,7 +232,13 @@ class BrokenLauncherIni(unittest.TestCase):
         if saved is None:
             self.assertEqual(after, before, "a file the launcher cannot write was changed")
             return
-        self.assertEqual(after[1], before[1], "the file's mode changed")
+        self.assertEqual(after[1], before[1], "the file's mode (or the link) changed")
+        if content == LINK:
+            self.assertEqual(snapshot(wd)[0], "link", "the link was replaced by a file")
+        self.assertEqual(after[2][:2] == UTF16_MARK, before[2][:2] == UTF16_MARK,
+                         "UTF-16 must stay UTF-16")
+        self.assertEqual(after[2][:3] == UTF8_MARK, before[2][:3] == UTF8_MARK,
+                         "the UTF-8 mark must stay")
         self.assertEqual(first_screen_section(after[2]), saved)
         kept = foreign_lines(after[2])
         if b"[screen]" in kept and b"[screen]" not in foreign_lines(before[2]):

@@ -23,6 +23,10 @@ READ_ONLY_FILE = "read-only file"
 READ_ONLY_FOLDER = "read-only folder"
 FULL_DISK = "full disk"
 FIFO = "fifo"
+LINK = "link"                      # score.dat links to keep/best.dat
+READ_ONLY_LINK = "read-only link"  # the same, the file it names read-only
+LEFTOVER = "leftover"              # beside it, the temporary file of a save that was killed
+LEFTOVER_NAME = "score.dat.tmpK1lLed"
 
 RECORD = "record"          # afterwards 4 bytes, a score of 0 or more
 KEPT = "kept"              # afterwards exactly what was there, and the warning once
@@ -46,11 +50,15 @@ ROWS = [
     ("a directory of that name", DIRECTORY, STAYS),
     ("a FIFO of that name", FIFO, PERHAPS),
     ("read-only file", READ_ONLY_FILE, KEPT),
-    ("read-only folder", READ_ONLY_FOLDER, KEPT),
+    # no new file can be made beside it, but it may be written: the record goes in in place
+    ("read-only folder", READ_ONLY_FOLDER, RECORD),
     ("full disk", FULL_DISK, KEPT),
+    ("a link to the score", LINK, RECORD),
+    ("a link to a read-only score", READ_ONLY_LINK, KEPT),
+    ("a leftover temporary file", LEFTOVER, RECORD),
 ]
 
-STORED = bad_input.score_bytes(-3)  # what the last four rows hold: any run is a record
+STORED = bad_input.score_bytes(-3)  # what the last seven rows hold: any run is a record
 
 
 def mount_full_disk(wd):
@@ -106,6 +114,20 @@ def prepare(s, wd, content):
         os.mkdir(path)
         bad_input.write_bytes(os.path.join(path, "keep"), b"mine")
         return "zarvik", env, None
+    if content in (LINK, READ_ONLY_LINK):
+        os.mkdir(os.path.join(wd, "keep"))
+        bad_input.write_bytes(os.path.join(wd, "keep", "best.dat"), STORED)
+        os.symlink("keep/best.dat", path)
+        if content == LINK:
+            return "zarvik", env, None
+        bad_input.hand_to_nobody(wd)
+        bad_input.hand_to_nobody(os.path.join(wd, "keep"))
+        os.chmod(os.path.join(wd, "keep", "best.dat"), 0o444)
+        return bad_input.as_nobody(wd, "zarvik"), env, None
+    if content == LEFTOVER:
+        bad_input.write_bytes(path, STORED)
+        bad_input.write_bytes(os.path.join(wd, LEFTOVER_NAME), b"\x01\x00")
+        return "zarvik", env, None
     if content in (READ_ONLY_FILE, READ_ONLY_FOLDER):
         # as root every permission holds, so the game runs as an ordinary user
         bad_input.write_bytes(path, STORED)
@@ -126,6 +148,11 @@ def snapshot(path):
         info = os.lstat(path)
     except FileNotFoundError:
         return None
+    if stat.S_ISLNK(info.st_mode):
+        # what the link names, which must stay a link
+        target = os.path.join(os.path.dirname(path), os.readlink(path))
+        return ("file", stat.S_IMODE(os.stat(path).st_mode), bad_input.read_bytes(target),
+                "link to " + os.readlink(path))
     if stat.S_ISDIR(info.st_mode):
         return ("dir", sorted(os.listdir(path)))
     if stat.S_ISFIFO(info.st_mode):
@@ -153,6 +180,9 @@ def check_outcome(wd, log, before, after, expected):
         return
     if after is None or after[0] != "file" or len(after[2]) != 4:
         raise AssertionError("after a record score.dat is %r, not 4 bytes" % (after,))
+    if before is not None and before[3:] != after[3:]:
+        raise AssertionError("score.dat was %s, now it is %s" % (before[3:] or "a file",
+                                                                 after[3:] or "a file"))
     score = int.from_bytes(after[2], "little", signed=True)
     if score < (1 if expected == PERHAPS else 0):
         raise AssertionError("a record of %d" % score)

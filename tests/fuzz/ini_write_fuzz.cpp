@@ -32,7 +32,24 @@ bool clean(const std::string& text, bool isKey)
         if (c == '\n' || c == '\r' || (isKey && c == '=') || c == '\0' || c == '\f' || c == '\v' ||
             c == '\t')
             return false;
+    // the reader drops one pair of enclosing quotes, so such a value reads back without them
+    if (!isKey && text.size() >= 2 && (text[0] == '"' || text[0] == '\'') && text.back() == text[0])
+        return false;
     return text.size() <= 255;
+}
+
+bool startsAsUtf16(const uint8_t* data, size_t size)
+{
+    return size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
+}
+
+// A UTF-16 file holds characters, not bytes: only text that is characters goes in unchanged.
+bool ascii(const std::string& text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
 }
 
 std::vector<std::string> splitAt(const std::string& text)
@@ -89,6 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t* old = data + 2 + keyLength + valueLength;
     size_t oldSize = size - 2 - keyLength - valueLength;
+    const bool utf16 = startsAsUtf16(old, oldSize);
+    if (utf16 && (!ascii(key) || !ascii(value)))
+        return 0;
 
     const std::string path = fuzzDir() + "/launcher.ini";
     writeBytes(path, old, oldSize);
@@ -100,9 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (countEntries(fuzzDir()) != 1)
         std::abort();
 
+    const std::string written = readAll(path);
+    if (utf16) {
+        // the same mark, and whole 16-bit units apart from an odd last byte the file had
+        if (written.compare(0, 2, before, 0, 2) != 0 || written.size() % 2 != before.size() % 2)
+            std::abort();
+        return 0;  // its lines are 16-bit units: the byte-wise comparison below does not apply
+    }
     // apart from a line break added to an unfinished last line, at most one old line changed
     // and at most two new lines appeared, all in one place
-    const std::vector<std::string> after = splitAt(readAll(path));
+    const std::vector<std::string> after = splitAt(written);
     if (!smallChange(splitAt(before), after) && !smallChange(splitAt(before + "\n"), after) &&
         !smallChange(splitAt(before + "\r\n"), after))
         std::abort();

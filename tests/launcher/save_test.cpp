@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "asplayer.h"
 #include "choice.h"
 #include "ini.h"
 #include "command.h"
@@ -227,6 +228,55 @@ TEST_F(SaveTest, NoSettingsPathWritesNothing)
     }
     closedir(listing);
     EXPECT_TRUE(names.empty()) << names[0];
+}
+
+// A launcher.ini the player made read-only stays as it is, and Play carries on: the game
+// starts and no message appears. Run as a player, as root may write anything.
+TEST_F(SaveTest, PlayWithAReadOnlyFileLeavesItAndStartsTheGame)
+{
+    writeFile("launcher.ini", otherContent);
+    writeScript("zarvik", "cat launcher.ini > started.tmp\nmv started.tmp started\n");
+    handToPlayer(dir);
+    for (const char* name : {"launcher.ini", "zarvik"})
+        handToPlayer(dir + "/" + name);
+    ASSERT_EQ(chmod("launcher.ini", 0444), 0);
+    PlayerRun run = runAsPlayer([] {
+        DialogChoice choice;
+        choice.driverIndex = 1;
+        choice.modeIndex = 0;
+        choice.full = false;
+        launcherCommand(commandPlay, choice, endDialog);
+        return ended == 1 && boxes.empty() ? 0 : 1;
+    });
+    EXPECT_EQ(run.result, 0) << "the dialog ended and no message box appeared";
+    ASSERT_TRUE(waitForFile("started"));
+    EXPECT_EQ(readFile("started"), otherContent);
+    EXPECT_EQ(readFile("launcher.ini"), otherContent);
+    struct stat info;
+    ASSERT_EQ(stat("launcher.ini", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+}
+
+// launcher.ini as a link (a player keeping settings elsewhere): the file it names gets the
+// choice, the link stays.
+TEST_F(SaveTest, ExitThroughALinkWritesTheFileItNames)
+{
+    ASSERT_EQ(mkdir("profile", 0755), 0);
+    writeFile("profile/zarvik.ini", otherContent);
+    ASSERT_EQ(symlink("profile/zarvik.ini", "launcher.ini"), 0);
+    DialogChoice choice;
+    choice.driverIndex = 1;
+    choice.modeIndex = 1;
+    choice.full = false;
+    launcherCommand(commandExit, choice, endDialog);
+    struct stat info;
+    ASSERT_EQ(lstat("launcher.ini", &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(readFile("profile/zarvik.ini"),
+              "; kept as it is\n[video]\nwidth=1\n\n[Screen]\nname = Zarvik\n"
+              "driver=opengl\nwidth=1024\nheight=768\nbits=16\nfull=0\n"
+              "\n[sound]\nvolume=3\n");
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSoundEngine& sou
     fs::permissions(dir.path, fs::perms::owner_all);
 
     EXPECT_EQ(gameState, EndScreen);
-    bool failsToSave = c.record && (c.before == Before::Directory || c.before == Before::ReadOnlyFolder);
+    bool failsToSave = c.record && c.before == Before::Directory;
     EXPECT_EQ(log, failsToSave ? "Warning: error saving high score.\n" : "");
 
     // the lines, top to bottom, with their centres on an 800 x 600 screen
@@ -301,11 +301,12 @@ TEST_F(ScreensTest, EndScreenInAFolderThatCannotBeWritten)
         if (writable)
             GTEST_SKIP() << "this process can write into a read-only folder here";
     }
+    // no new file can be made beside score.dat, but score.dat itself may be written: the
+    // record is written into it in place
     checkEndScreen({"read-only folder", Before::ReadOnlyFolder, {7, 0, 0, 0}, 9, true, 7,
-                    After::Untouched, {}},
+                    After::Holds, {9, 0, 0, 0}},
                    dir, sound);
-    // the record stays unsaved, so the same score is a record again next time
-    EXPECT_EQ(readHighScore(), 7);
+    EXPECT_EQ(readHighScore(), 9);
 }
 
 TEST_F(ScreensTest, SecondRunShowsTheRecordJustSet)
