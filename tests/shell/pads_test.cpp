@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -480,6 +482,20 @@ private:
     std::string previousDisplay;
 };
 
+// Mesa leaves two small blocks behind when the last GL context unloads its driver, and the leak
+// check cannot name an unloaded module (see tests/lsan.supp); kept loaded, they stay reachable.
+void keepGlDriverLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos)
+                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 // How long the X server has seen no input, by its own account.
 unsigned long idleMilliseconds(Display* display)
 {
@@ -527,6 +543,7 @@ TEST(PadsOnX, APressDuringARunResetsTheScreenSaverAndNoOtherPressDoes)
     for (video::E_DRIVER_TYPE driver : {video::EDT_OPENGL, video::EDT_BURNINGSVIDEO}) {
         SCOPED_TRACE(driver == video::EDT_OPENGL ? "OpenGL" : "software renderer");
         PadWorld world(driver);
+        keepGlDriverLoaded();
         VirtualPad pad(VirtualPad::Controller);
         auto tap = [&](int button) {
             pad.button(button, true);
