@@ -6,6 +6,7 @@
 #include "carrots.h"
 #include "engine.h"
 #include "gamestate.h"
+#include "pads.h"
 #include "platforms.h"
 #include "runner.h"
 #include "screens.h"
@@ -90,6 +91,7 @@ double gameStep(FrameLoop& loop)
 
 double framePass(FrameLoop& loop)
 {
+    pollPads();  // pad presses reach the game here, like keys, before any step
     if (!engine.device->isWindowActive()) {
         // time spent inactive must never reach a step
         if (!engine.timer->isStopped())

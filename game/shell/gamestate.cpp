@@ -75,14 +75,8 @@ void leaveEndScreen()
 
 }  // namespace
 
-bool eventReceiver::OnEvent(const irr::SEvent& event)
+void gameInput()
 {
-    if (isEscapePressed(event)) {
-        engine.device->closeDevice();
-        return true;
-    }
-    if (!isGameInput(event))
-        return false;
     switch (gameState) {
     case Title:
         startRun();
@@ -96,5 +90,21 @@ bool eventReceiver::OnEvent(const irr::SEvent& event)
     default:
         break;
     }
+}
+
+void quitGame()
+{
+    engine.device->closeDevice();
+}
+
+bool eventReceiver::OnEvent(const irr::SEvent& event)
+{
+    if (isEscapePressed(event)) {
+        quitGame();
+        return true;
+    }
+    if (!isGameInput(event))
+        return false;
+    gameInput();
     return true;
 }

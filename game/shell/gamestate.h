@@ -11,3 +11,10 @@ public:
     bool OnEvent(const irr::SEvent& event) override;
 };
 extern eventReceiver gameEventReceiver;
+
+// What a press does, whatever sent it (keys and mouse through OnEvent, pads through pollPads):
+// start a run on the title screen, jump while playing, leave the end screen.
+void gameInput();
+
+// Escape, or a pad's Back: closes the window; the frame loop ends on its next pass.
+void quitGame();

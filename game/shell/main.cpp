@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "frameloop.h"
 #include "messagebox.h"
+#include "pads.h"
 #include "screens.h"
 #include "settings.h"
 #include "sound.h"
@@ -32,10 +33,12 @@ int main(int, char**)
     createCameraAndLight();
     preloadMedia();
     showTitleScreen();  // from here on input reaches the game
+    openPads();
 
     FrameLoop loop;
     startFrameLoop(loop);
     runFrameLoop(loop);
+    closePads();
 
     shutDown();
     return 0;

@@ -1,5 +1,6 @@
 #include "shellworld.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -58,7 +59,7 @@ std::vector<std::string> RecordingSound::names() const
     return result;
 }
 
-ShellWorld::ShellWorld()
+ShellWorld::ShellWorld(irr::video::E_DRIVER_TYPE driver)
 {
     char pattern[] = "/tmp/zarvik-shell-XXXXXX";
     dir = mkdtemp(pattern);
@@ -68,10 +69,14 @@ ShellWorld::ShellWorld()
     std::filesystem::current_path(dir);
 
     irr::SIrrlichtCreationParameters parameters;
-    parameters.DriverType = irr::video::EDT_NULL;
+    parameters.DriverType = driver;
     parameters.WindowSize = irr::core::dimension2du(800, 600);
     parameters.LoggingLevel = irr::ELL_NONE;  // keep the engine's chatter out of the logs
     real = irr::createDeviceEx(parameters);
+    if (!real) {
+        std::fprintf(stderr, "no engine device for driver %d\n", static_cast<int>(driver));
+        std::abort();
+    }
     window = new WindowStandIn(real);
     engine.device = window;
     engine.sound = &sound;

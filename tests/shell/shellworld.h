@@ -122,10 +122,11 @@ public:
     void record(const std::string& what);
 };
 
-// The NULL device in a fresh working directory with media/ linked; module state reset after.
+// The NULL device (or another renderer, on the X display in DISPLAY) in a fresh working
+// directory with media/ linked; module state reset after.
 class ShellWorld {
 public:
-    ShellWorld();
+    explicit ShellWorld(irr::video::E_DRIVER_TYPE driver = irr::video::EDT_NULL);
     ~ShellWorld();
 
     irr::IrrlichtDevice* real = nullptr;
