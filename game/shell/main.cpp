@@ -7,6 +7,7 @@
 #include "settings.h"
 #include "sound.h"
 #include "startup.h"
+#include "windowidentity.h"
 
 int main(int, char**)
 {
@@ -20,6 +21,7 @@ int main(int, char**)
         return 0;
     }
     device->getCursorControl()->setVisible(false);
+    nameGameWindow(device);
 
     SoundEngine* sound = createSoundEngine(2, 0x1D, "0.6");
     if (!sound) {
