@@ -98,7 +98,8 @@ Window gameWindow(irr::IrrlichtDevice* device, Display* display)
         return Window(exposed.OpenGLLinux.X11Window);
     // the engine may still hold the window's creation in its connection's queue: asking where
     // the pointer is makes that connection send it and wait for the answer
-    device->getCursorControl()->getPosition();
+    if (irr::gui::ICursorControl* cursor = device->getCursorControl())
+        cursor->getPosition();
     const std::vector<Client> clients = ownClients(display);
     if (clients.empty())
         return 0;
