@@ -14,18 +14,21 @@ dir=$(cd "$dir" && pwd)
 umask 022  # what the package's files and folders will be: 0644 and 0755
 
 for tool in dpkg-buildflags dpkg-shlibdeps dpkg-deb; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh --tests)." >&2; exit 1; }
+  command -v "$tool" >/dev/null ||
+    { echo "$tool is missing (scripts/install-deps.sh --tests)." >&2; exit 1; }
 done
 
-# Debian's flags: optimisation, stack protector, fortified functions, full RELRO, PIE
+# Debian's flags: optimisation, stack protector, fortified functions, full RELRO, PIE. From the
+# source folder, so the debug paths they map are the sources'.
+cd "$root"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
-export CFLAGS CXXFLAGS LDFLAGS
+cflags="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
 
-# Release is configured afresh each time, so flags from an older run never linger.
+# Every setting given each time, so nothing from an older configuration lingers in the cache.
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DZARVIK_TESTS=OFF -DZARVIK_BENCH=OFF -DZARVIK_SANITIZE=OFF
 cmake --build "$dir" -j"$(nproc)"
 
@@ -37,7 +40,10 @@ DESTDIR=$stage cmake --install "$dir" --strip
 # what dh_strip also drops: the compiler's name and version, no use to a player
 strip --remove-section=.comment --remove-section=.note "$stage/usr/lib/games/zarvik/zarvik" \
   "$stage/usr/lib/games/zarvik/launcher"
-[ -d "$stage/usr" ] && [ "$(ls -A "$stage")" = usr ] || { echo "The staged install is not all under /usr." >&2; exit 1; }
+if [ ! -d "$stage/usr" ] || [ "$(ls -A "$stage")" != usr ]; then
+  echo "The staged install is not all under /usr." >&2
+  exit 1
+fi
 
 # Dependencies of the executables, as Debian computes them from the libraries they link; it
 # finds the package's root by its DEBIAN folder
@@ -52,7 +58,8 @@ architecture=$(dpkg --print-architecture)
 installedSize=$(du -s -k --apparent-size "$stage/usr" | cut -f1)
 sed -e "s/<architecture>/$architecture/" -e "s/<installed-size>/$installedSize/" \
   -e "s/<depends>/$depends/" "$dir/install/control" >"$stage/DEBIAN/control"
-(cd "$stage" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$stage/DEBIAN/md5sums"
+(cd "$stage" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) \
+  >"$stage/DEBIAN/md5sums"
 chmod 0644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
 
 version=$(sed -n 's/^Version: //p' "$stage/DEBIAN/control")

@@ -36,8 +36,8 @@ std::vector<Client> ownClients(Display* display)
 {
     std::vector<Client> own;
     int events = 0, errors = 0, major = 0, minor = 0;
-    if (!XResQueryExtension(display, &events, &errors) || !XResQueryVersion(display, &major, &minor) ||
-        major * 100 + minor < 102)
+    if (!XResQueryExtension(display, &events, &errors) ||
+        !XResQueryVersion(display, &major, &minor) || major * 100 + minor < 102)
         return own;
     int count = 0;
     XResClient* clients = nullptr;
@@ -93,8 +93,9 @@ Window findOwnWindow(Display* display, Window parent, const std::vector<Client>&
 // window on the screen that an X connection of this process made.
 Window gameWindow(irr::IrrlichtDevice* device, Display* display)
 {
-    const irr::video::SExposedVideoData& exposed = device->getVideoDriver()->getExposedVideoData();
-    if (device->getVideoDriver()->getDriverType() == irr::video::EDT_OPENGL && exposed.OpenGLLinux.X11Window)
+    irr::video::IVideoDriver* video = device->getVideoDriver();
+    const irr::video::SExposedVideoData& exposed = video->getExposedVideoData();
+    if (video->getDriverType() == irr::video::EDT_OPENGL && exposed.OpenGLLinux.X11Window)
         return Window(exposed.OpenGLLinux.X11Window);
     // the engine may still hold the window's creation in its connection's queue: asking where
     // the pointer is makes that connection send it and wait for the answer
@@ -149,7 +150,8 @@ void nameGameWindow(irr::IrrlichtDevice* device)
     if (icon.empty())
         warn("the game window has no icon (media/icon*.png could not be read).");
     else
-        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
+                        int(icon.size()));
     XCloseDisplay(display);  // sends what is still queued
 }

@@ -12,8 +12,8 @@ def main():
     os.makedirs(package.PACKAGE_DIR, exist_ok=True)
     if os.path.exists(package.PATH_FILE):
         os.remove(package.PATH_FILE)
-    r = subprocess.run([script, package.PACKAGE_DIR], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                       text=True, timeout=1700)
+    r = subprocess.run([script, package.PACKAGE_DIR], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, text=True, timeout=1700)
     lines = r.stdout.splitlines()
     if r.returncode != 0:
         print(r.stdout)

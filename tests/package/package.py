@@ -1,4 +1,4 @@
-"""Where the package the build test made lies, and its files unpacked the way dpkg would lay them."""
+"""Where the package the build test made lies, and its files unpacked as dpkg would lay them."""
 import os
 import shutil
 import subprocess

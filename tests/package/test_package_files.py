@@ -47,8 +47,8 @@ class PackageFiles(unittest.TestCase):
     def test_lintian_reports_no_error_and_no_warning(self):
         # The experimental tag executable-in-usr-lib is the games layout Debian asks for
         # (/usr/lib/games/<package>), so only errors and warnings count.
-        code, out, err = run("lintian", "--fail-on", "error,warning", "--display-level", ">=warning",
-                             "--no-tag-display-limit", self.deb)
+        code, out, err = run("lintian", "--fail-on", "error,warning", "--display-level",
+                             ">=warning", "--no-tag-display-limit", self.deb)
         self.assertEqual([l for l in out.splitlines() if re.match(r"[EW]: ", l)], [], out)
         self.assertEqual(code, 0, out + err)
 
@@ -136,7 +136,8 @@ class PackageFiles(unittest.TestCase):
         self.assertIn("License: bitstream-vera\n", copyright)
         self.assertIn("DejaVu", copyright)
         for n in ICON_SIZES:
-            with open(self.path("usr/share/icons/hicolor/%dx%d/apps/zarvik.png" % (n, n)), "rb") as f:
+            icon = self.path("usr/share/icons/hicolor/%dx%d/apps/zarvik.png" % (n, n))
+            with open(icon, "rb") as f:
                 head = f.read(24)
             self.assertEqual(struct.unpack(">II", head[16:24]), (n, n))
         # nothing beside /usr: no configuration, no maintainer scripts

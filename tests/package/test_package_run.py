@@ -42,7 +42,8 @@ class UnpackedPackage(unittest.TestCase):
         return program
 
     def assert_named(self, session, wid, what):
-        self.assertEqual(session.x("xprop", "-id", str(wid), "WM_CLASS").strip(), WINDOW_CLASS, what)
+        self.assertEqual(session.x("xprop", "-id", str(wid), "WM_CLASS").strip(), WINDOW_CLASS,
+                         what)
         icon = session.x("xprop", "-id", str(wid), "_NET_WM_ICON")
         for size in (16, 48):
             self.assertIn("Icon (%d x %d)" % (size, size), icon, what)
