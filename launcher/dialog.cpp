@@ -9,6 +9,7 @@
 #include "choice.h"
 #include "command.h"
 #include "displaymode.h"
+#include "identity.h"
 
 namespace {
 
@@ -123,23 +124,6 @@ gboolean onKeyPress(GtkWidget* window, GdkEventKey* event, gpointer)
     }
 }
 
-// A Windows program carries its icon inside; ours lies in the media folder beside the executable.
-void setIcon(GtkWidget* window)
-{
-    char exe[PATH_MAX + 1] = {0};
-    const ssize_t length = readlink("/proc/self/exe", exe, PATH_MAX);
-    if (length <= 0)
-        return;
-    std::string path(exe, size_t(length));
-    path = path.substr(0, path.rfind('/') + 1) + "media/icon48.png";
-    GError* error = nullptr;
-    if (!gtk_window_set_icon_from_file(GTK_WINDOW(window), path.c_str(), &error)) {
-        std::printf("Warning: launcher icon %s could not be loaded.\n", path.c_str());
-        std::fflush(stdout);
-        g_clear_error(&error);
-    }
-}
-
 }  // namespace
 
 bool runLauncherDialog()
@@ -148,13 +132,13 @@ bool runLauncherDialog()
         std::fprintf(stderr, "Error: the launcher window could not be opened.\n");
         return false;
     }
+    nameLauncherWindows();
     controls = Controls();
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     controls.window = window;
     gtk_window_set_title(GTK_WINDOW(window), "Zarvik Launcher");
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
-    setIcon(window);
 
     const BaseUnits units = fontBaseUnits(window);
     GtkWidget* fixed = gtk_fixed_new();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer (LeakSanitizer included) and UndefinedBehaviorSanitizer
 # in a build directory of its own, then runs the tests there. The fuzzers carry their own
-# sanitizers and time budget, so they are left out.
+# sanitizers and time budget, and the package is a release build of its own, so both are left out.
 #
 #   scripts/sanitize.sh [build-dir] [more ctest arguments]    (build-dir defaults to build-asan)
 #
@@ -28,7 +28,7 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$logs/ubsan"
 
 status=0
-(cd "$dir" && ctest --output-on-failure -LE fuzz -j"$(nproc)" "$@") || status=$?
+(cd "$dir" && ctest --output-on-failure -LE "fuzz|package" -j"$(nproc)" "$@") || status=$?
 
 reports=$(find "$logs" -type f | sort)
 if [ -n "$reports" ]; then

@@ -8,6 +8,7 @@
 #include "settings.h"
 #include "sound.h"
 #include "startup.h"
+#include "windowidentity.h"
 
 int main(int, char**)
 {
@@ -21,6 +22,7 @@ int main(int, char**)
         return 0;
     }
     device->getCursorControl()->setVisible(false);
+    nameGameWindow(device);
 
     SoundEngine* sound = createSoundEngine(2, 0x1D, "0.6");
     if (!sound) {

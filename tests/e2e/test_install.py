@@ -17,6 +17,8 @@ PREFIX_NAME = "pre fix$"
 LAUNCHER = "^Zarvik Launcher$"
 GAME_CAPTION = "^Zarvik - "
 SETTINGS = "[screen]\ndriver=software\nwidth=800\nheight=600\nbits=32\nfull=0\n"
+DESKTOP_FILE = "org.zarvik.Zarvik.desktop"  # named by the AppStream id
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 MEDIA_TYPES = (".obj", ".mtl", ".b3d", ".png", ".xml", ".wav", ".ogg")
 
 
@@ -116,12 +118,14 @@ class Installed(unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(folder, "media", "icon48.png")))
 
     # -- the files in the prefix ------------------------------------------------------------------
-    def test_the_prefix_holds_the_game_the_menu_entry_and_the_icon_and_nothing_else(self):
+    def test_the_prefix_holds_the_game_its_desktop_files_and_docs_and_nothing_else(self):
         media = generated_media()
         self.assertIn("icon48.png", media)
         expected = {"games/zarvik", "lib/games/zarvik/zarvik", "lib/games/zarvik/launcher",
-                    "lib/games/zarvik/media", "share/applications/zarvik.desktop",
-                    "share/icons/hicolor/48x48/apps/zarvik.png"}
+                    "lib/games/zarvik/media", "share/applications/" + DESKTOP_FILE,
+                    "share/metainfo/org.zarvik.Zarvik.metainfo.xml", "share/man/man6/zarvik.6.gz",
+                    "share/doc/zarvik/copyright", "share/doc/zarvik/changelog.gz"}
+        expected |= {"share/icons/hicolor/%dx%d/apps/zarvik.png" % (n, n) for n in ICON_SIZES}
         expected |= {"share/games/zarvik/media/" + n for n in media}
         self.assertEqual(tree(self.prefix), expected)
 
@@ -136,12 +140,13 @@ class Installed(unittest.TestCase):
             self.assertEqual(read_bytes(os.path.join(link, name)),
                              read_bytes(os.path.join(harness.GAME_DIR, "media", name)), name)
 
-        icon = read_bytes(os.path.join(self.prefix, "share/icons/hicolor/48x48/apps/zarvik.png"))
-        self.assertEqual(icon[:8], b"\x89PNG\r\n\x1a\n")
-        self.assertEqual(struct.unpack(">II", icon[16:24]), (48, 48))
+        for n in ICON_SIZES:
+            icon = read_bytes(os.path.join(self.prefix, "share/icons/hicolor/%dx%d/apps/zarvik.png" % (n, n)))
+            self.assertEqual(icon[:8], b"\x89PNG\r\n\x1a\n")
+            self.assertEqual(struct.unpack(">II", icon[16:24]), (n, n))
 
     def test_menu_entry_is_valid_and_names_the_command_and_the_icon(self):
-        path = os.path.join(self.prefix, "share/applications/zarvik.desktop")
+        path = os.path.join(self.prefix, "share/applications/" + DESKTOP_FILE)
         keys = desktop_entry(path)
         self.assertEqual(keys.get("Icon"), "zarvik")
         self.assertEqual(keys.get("TryExec"), self.command)
@@ -158,7 +163,7 @@ class Installed(unittest.TestCase):
         usr = os.path.join(stage, "usr")
         self.assertTrue(os.path.isfile(os.path.join(usr, "lib/games/zarvik/zarvik")))
         self.assertTrue(os.path.isfile(os.path.join(usr, "lib/games/zarvik/media/icon48.png")))
-        keys = desktop_entry(os.path.join(usr, "share/applications/zarvik.desktop"))
+        keys = desktop_entry(os.path.join(usr, "share/applications/" + DESKTOP_FILE))
         self.assertEqual((keys.get("Exec"), keys.get("TryExec")),
                          ("/usr/games/zarvik", "/usr/games/zarvik"))
         self.assertEqual(os.listdir(stage), ["usr"])
@@ -272,7 +277,7 @@ class Installed(unittest.TestCase):
             home = self.home()
             folder = self.player_dir(home)
             env = player_env(home, display=s.display)
-            entry = os.path.join(self.prefix, "share/applications/zarvik.desktop")
+            entry = os.path.join(self.prefix, "share/applications/" + DESKTOP_FILE)
 
             # first start, from the menu entry as a desktop would: the launcher opens; Exit saves
             if shutil.which("gio"):

@@ -237,13 +237,15 @@ class LauncherDialog(unittest.TestCase):
         with open(path, "rb") as f:
             return f.read()
 
-    def test_icon_is_48_by_48(self):
+    def test_window_has_the_48_pixel_icon_and_the_menu_entrys_class(self):
         if not os.path.exists(os.path.join(harness.GAME_DIR, "media", "icon48.png")):
             self.skipTest("media/icon48.png has not been generated")
         s = self.session
         program, wid = self.open_launcher(s.workdir())
         icon = s.x("xprop", "-id", str(wid), "_NET_WM_ICON")
         self.assertIn("Icon (48 x 48)", icon)
+        self.assertEqual(s.x("xprop", "-id", str(wid), "WM_CLASS").strip(),
+                         'WM_CLASS(STRING) = "zarvik", "Zarvik"')
         s.close_window(wid)
         self.finish(program)
 
@@ -263,6 +265,10 @@ class LauncherWithTheGame(unittest.TestCase):
             self.assertEqual(ini(wd), screen_settings("software", 640, 480, 32, 0))
             game = s.wait_window(r"^Zarvik - \[Burning")
             self.assertEqual(s.geometry(game), (640, 480))
+            # the software renderer does not hand out its window; the game finds it itself
+            self.assertEqual(s.x("xprop", "-id", str(game), "WM_CLASS").strip(),
+                             'WM_CLASS(STRING) = "zarvik", "Zarvik"')
+            self.assertIn("Icon (48 x 48)", s.x("xprop", "-id", str(game), "_NET_WM_ICON"))
             s.key(game, "Escape")
             s.window_gone(game)
 

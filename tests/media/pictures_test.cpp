@@ -68,11 +68,42 @@ TEST_P(AlphaIcon, isSquareWithTransparentCornersAndASolidMiddle)
 
 INSTANTIATE_TEST_SUITE_P(Media, AlphaIcon,
                          ::testing::Values(IconCase{"media/carrot.png", 64, 80},
-                                           IconCase{"media/icon48.png", 48, 48}),
+                                           IconCase{"media/icon16.png", 16, 16},
+                                           IconCase{"media/icon22.png", 22, 22},
+                                           IconCase{"media/icon24.png", 24, 24},
+                                           IconCase{"media/icon32.png", 32, 32},
+                                           IconCase{"media/icon48.png", 48, 48},
+                                           IconCase{"media/icon64.png", 64, 64},
+                                           IconCase{"media/icon128.png", 128, 128},
+                                           IconCase{"media/icon256.png", 256, 256}),
                          [](const ::testing::TestParamInfo<IconCase>& i) {
-                             return std::string(i.param.file).find("icon") != std::string::npos ? "launcher"
-                                                                                                  : "carrot";
+                             std::string name = i.param.file;
+                             name = name.substr(6, name.size() - 10);  // media/<name>.png
+                             return name == "carrot" ? name : "app" + name.substr(4);
                          });
+
+class AppIcon : public ::testing::TestWithParam<u32> {};
+
+// An icon scaled down from a bigger one has its outlines and eyes smeared into the colours
+// around them; one drawn at its own size keeps whole pixels of the outline colour.
+TEST_P(AppIcon, keepsSolidPixelsOfItsOutlineColourAtItsOwnSize)
+{
+    NullDevice engine;
+    const std::string file = "media/icon" + std::to_string(GetParam()) + ".png";
+    Picture icon(engine.video(), file.c_str());
+    ASSERT_NE(icon.image, nullptr);
+    u32 solid = 0;
+    for (u32 y = 0; y < icon.height(); ++y)
+        for (u32 x = 0; x < icon.width(); ++x) {
+            video::SColor c = icon.at(x, y);
+            auto near = [](u32 value, u32 want) { return value + 12 >= want && value <= want + 12; };
+            solid += c.getAlpha() == 255 && near(c.getRed(), 0x3a) && near(c.getGreen(), 0x30) &&
+                     near(c.getBlue(), 0x46);
+        }
+    EXPECT_GE(solid, 8u) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, AppIcon, ::testing::Values(16u, 22u, 24u, 32u, 48u, 64u, 128u, 256u));
 
 TEST(Sprites, carrotIconIsOrange)
 {

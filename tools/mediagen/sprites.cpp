@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
 const float pi = 3.14159265358979f;
+// the sizes of the desktop's icon theme; the launcher's own window icon is the 48-pixel one
+const int appIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // A rotated ellipse (angle in radians), grown by `grow` pixels for outlines.
 std::function<bool(float, float)> ellipse(float cx, float cy, float rx, float ry, float angle, float grow = 0)
@@ -116,35 +119,61 @@ Canvas carrotIcon()
     return c;
 }
 
-Canvas appIcon()
+// The application icon, drawn at each size it is installed at rather than scaled from one
+// picture: positions are laid out for 48 pixels and scaled, but outlines never go below a whole
+// pixel and the round corners sit on pixel edges, and the small sizes drop the details they
+// would only blur (inner ears, cheeks); below 48 pixels the eyes are blocks of whole pixels.
+Canvas appIcon(int n)
 {
-    const int n = 48;
+    const float k = float(n) / 48.0f;
+    const bool small = n < 32;
+    const float outline = std::max(1.0f, std::round(1.5f * k));
     Canvas c = makeCanvas(n, n, Rgba{0, 0, 0, 0});
-    auto rounded = [](float x, float y) {
-        float qx = std::max(std::fabs(x - 24) - 17.0f, 0.0f), qy = std::max(std::fabs(y - 24) - 17.0f, 0.0f);
-        return qx * qx + qy * qy <= 36.0f;
+    auto at = [k](float v) { return v * k; };
+    // the background tile: a square with round corners on whole pixels
+    const float centre = float(n) / 2;
+    const float margin = std::round(at(1.0f));
+    const float corner = std::max(3.0f, std::round(at(6.0f)));
+    const float half = centre - margin - corner;
+    auto rounded = [=](float x, float y) {
+        float qx = std::max(std::fabs(x - centre) - half, 0.0f), qy = std::max(std::fabs(y - centre) - half, 0.0f);
+        return qx * qx + qy * qy <= corner * corner;
     };
-    paintShape(c, rounded, [](float, float y) {
-        return y < 33 ? mixRgba(rgbaHex(0xffff9a), rgbaHex(0xffe65a), y / 33) : rgbaHex(0x5cc83a);
+    const float horizon = at(33);
+    paintShape(c, rounded, [=](float, float y) {
+        return y < horizon ? mixRgba(rgbaHex(0xffff9a), rgbaHex(0xffe65a), y / horizon) : rgbaHex(0x5cc83a);
     });
     Rgba fur = rgbaHex(0xffffff), shade = rgbaHex(0x3a3046);
-    // Rabbit head with tall ears.
+    // Rabbit head with tall ears; small ears stand upright so their edges fall on pixel columns.
+    const float earTilt = small ? 0.0f : 0.18f;
+    const float earX = small ? std::max(2.0f, std::round(at(6.5f))) : at(6.5f);
+    const float earHalfWidth = small ? std::max(1.0f, std::round(at(4.2f))) : at(4.2f);
+    for (float s : {-1.0f, 1.0f})
+        paintShape(c, ellipse(centre + earX * s, at(13), earHalfWidth, at(10), earTilt * s, outline), flat(shade));
+    paintShape(c, ellipse(centre, at(28), at(11.5f), at(9.5f), 0, outline), flat(shade));
     for (float s : {-1.0f, 1.0f}) {
-        paintShape(c, ellipse(24 + 6.5f * s, 13, 4.2f, 10, 0.18f * s, 1.5f), flat(shade));
+        paintShape(c, ellipse(centre + earX * s, at(13), earHalfWidth, at(10), earTilt * s), flat(fur));
+        if (!small)
+            paintShape(c, ellipse(centre + earX * s, at(13.5f), at(2.1f), at(7), earTilt * s),
+                       flat(rgbaHex(0xff9ab8)));
     }
-    paintShape(c, ellipse(24, 28, 11.5f, 9.5f, 0, 1.5f), flat(shade));
+    paintShape(c, ellipse(centre, at(28), at(11.5f), at(9.5f), 0), flat(fur));
     for (float s : {-1.0f, 1.0f}) {
-        paintShape(c, ellipse(24 + 6.5f * s, 13, 4.2f, 10, 0.18f * s), flat(fur));
-        paintShape(c, ellipse(24 + 6.5f * s, 13.5f, 2.1f, 7, 0.18f * s), flat(rgbaHex(0xff9ab8)));
+        if (n < 48) {
+            // one solid block of whole pixels per eye
+            const float eye = std::max(1.0f, std::round(at(3)));
+            const float left = std::round(centre + at(4.6f) * s - eye / 2), top = std::round(at(26.5f) - eye / 2);
+            paintShape(c, [=](float x, float y) { return x >= left && x < left + eye && y >= top && y < top + eye; },
+                       flat(shade));
+            continue;
+        }
+        paintShape(c, ellipse(centre + at(4.6f) * s, at(26.5f), at(1.8f), at(2.3f), 0), flat(shade));
+        paintShape(c, ellipse(centre + at(4.1f) * s, at(25.8f), at(0.6f), at(0.6f), 0), flat(fur));
+        paintShape(c, ellipse(centre + at(7.5f) * s, at(31), at(2.2f), at(1.3f), 0), flat(rgbaHex(0xffb0c8)));
     }
-    paintShape(c, ellipse(24, 28, 11.5f, 9.5f, 0), flat(fur));
-    for (float s : {-1.0f, 1.0f}) {
-        paintShape(c, ellipse(24 + 4.6f * s, 26.5f, 1.8f, 2.3f, 0), flat(shade));
-        paintShape(c, ellipse(24 + 4.1f * s, 25.8f, 0.6f, 0.6f, 0), flat(fur));
-        paintShape(c, ellipse(24 + 7.5f * s, 31, 2.2f, 1.3f, 0), flat(rgbaHex(0xffb0c8)));
-    }
-    paintShape(c, ellipse(24, 30.5f, 1.6f, 1.1f, 0), flat(rgbaHex(0xff6f9a)));
-    paintCarrot(c, 28, 44, 38, 34, 4.2f, 1.2f);
+    if (!small)
+        paintShape(c, ellipse(centre, at(30.5f), at(1.6f), at(1.1f), 0), flat(rgbaHex(0xff6f9a)));
+    paintCarrot(c, at(28), at(44), at(38), at(34), std::max(1.5f, at(4.2f)), std::max(1.0f, at(1.2f)));
     return c;
 }
 
@@ -160,6 +189,12 @@ bool save(const std::string& dir, const char* name, const Canvas& c)
 
 bool writeSprites(const std::string& dir)
 {
-    return save(dir, "star.png", star()) && save(dir, "carrot.png", carrotIcon()) &&
-           save(dir, "icon48.png", appIcon());
+    if (!save(dir, "star.png", star()) || !save(dir, "carrot.png", carrotIcon()))
+        return false;
+    for (int size : appIconSizes) {
+        const std::string name = "icon" + std::to_string(size) + ".png";
+        if (!save(dir, name.c_str(), appIcon(size)))
+            return false;
+    }
+    return true;
 }

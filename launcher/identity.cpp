@@ -1,0 +1,44 @@
+#include "identity.h"
+
+#include <climits>
+#include <cstdio>
+#include <gtk/gtk.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+// the 48-pixel one is the launcher's own; the others let a dock or task switcher pick
+const int windowIconSizes[] = {16, 32, 48, 64, 128};
+}  // namespace
+
+void nameLauncherWindows()
+{
+    // GTK takes the window class from these when a window is realised
+    g_set_prgname("zarvik");
+    gdk_set_program_class("Zarvik");
+    g_set_application_name("Zarvik");
+
+    // A Windows program carries its icon inside; ours lies in the media folder beside the
+    // executable.
+    char exe[PATH_MAX + 1] = {0};
+    const ssize_t length = readlink("/proc/self/exe", exe, PATH_MAX);
+    if (length <= 0)
+        return;
+    std::string folder(exe, size_t(length));
+    folder = folder.substr(0, folder.rfind('/') + 1) + "media/";
+    GList* icons = nullptr;
+    for (int size : windowIconSizes) {
+        const std::string path = folder + "icon" + std::to_string(size) + ".png";
+        GError* error = nullptr;
+        GdkPixbuf* icon = gdk_pixbuf_new_from_file(path.c_str(), &error);
+        if (!icon) {
+            std::printf("Warning: launcher icon %s could not be loaded.\n", path.c_str());
+            std::fflush(stdout);
+            g_clear_error(&error);
+            continue;
+        }
+        icons = g_list_append(icons, icon);
+    }
+    gtk_window_set_default_icon_list(icons);  // keeps its own references
+    g_list_free_full(icons, g_object_unref);
+}
