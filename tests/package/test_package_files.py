@@ -67,7 +67,7 @@ class PackageFiles(unittest.TestCase):
         self.assertEqual(component.findtext("metadata_license"), "CC0-1.0")
         self.assertEqual(component.findtext("project_license"), "MIT")
         self.assertEqual(sorted(c.text for c in component.findall("supports/control")),
-                         ["keyboard", "pointing"])
+                         ["gamepad", "keyboard", "pointing"])
         self.assertIsNotNone(component.find("content_rating"))
         self.assertTrue(os.path.isfile(self.path("usr/games/zarvik")))
 
