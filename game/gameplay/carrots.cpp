@@ -8,14 +8,15 @@
 #include "runner.h"
 #include "sound.h"
 #include "textconv.h"
+#include "testhooks.h"
 #include "textoverlay.h"
 
 using namespace irr;
 
-int32_t carrotCount = 0;
-std::vector<scene::ISceneNode*> carrotNodes;
-
 namespace {
+
+int32_t score = 0;
+std::vector<scene::ISceneNode*> carrots;  // one reference held on each
 
 gui::IGUIImage* carrotIcon = nullptr;
 gui::IGUIStaticText* counterText = nullptr;
@@ -29,8 +30,8 @@ std::wstring wide(const std::string& text)
 
 void dropEntry(size_t index)
 {
-    carrotNodes[index]->drop();
-    carrotNodes.erase(carrotNodes.begin() + index);
+    carrots[index]->drop();
+    carrots.erase(carrots.begin() + index);
 }
 
 }  // namespace
@@ -66,15 +67,15 @@ void placeCarrots(scene::ISceneNode* platform)
         node->setScale(core::vector3df(k, k, k));
         node->setRotation(rotation);
         node->grab();
-        carrotNodes.push_back(node);
+        carrots.push_back(node);
     }
 }
 
 void collectCarrots()
 {
     size_t i = 0;
-    while (i < carrotNodes.size()) {
-        scene::ISceneNode* carrot = carrotNodes[i];
+    while (i < carrots.size()) {
+        scene::ISceneNode* carrot = carrots[i];
         bool reached = touchesRunner(carrot);
         scene::ISceneNode* parent = carrot->getParent();
         if (parent && !reached) {
@@ -84,10 +85,10 @@ void collectCarrots()
         if (reached) {
             if (carrot->getScale().X > bigScaleAbove) {
                 playOneShot("media/boom.wav", 0);
-                carrotCount += 100;
+                score += 100;
             } else {
                 playOneShot("media/pop0.wav", 0);
-                carrotCount += 1;
+                score += 1;
             }
             pickupEffect(parent, carrot->getPosition(), "media/star.png",
                          video::EMT_TRANSPARENT_ADD_COLOR);
@@ -95,7 +96,7 @@ void collectCarrots()
         }
         dropEntry(i);
     }
-    updateCarrotCounter(carrotCount);
+    updateCarrotCounter(score);
 }
 
 void pickupEffect(scene::ISceneNode* parent, const core::vector3df& position,
@@ -143,23 +144,45 @@ void removeCarrotHud()
 
 void resetCarrotCount()
 {
-    carrotCount = 0;
+    score = 0;
 }
 
 void releaseCarrots()
 {
-    for (scene::ISceneNode* carrot : carrotNodes)
+    for (scene::ISceneNode* carrot : carrots)
         carrot->drop();
-    carrotNodes.clear();
+    carrots.clear();
 }
 
 void releaseLostCarrots()
 {
     size_t i = 0;
-    while (i < carrotNodes.size()) {
-        if (carrotNodes[i]->getParent())
+    while (i < carrots.size()) {
+        if (carrots[i]->getParent())
             ++i;
         else
             dropEntry(i);
     }
+}
+
+void resetCarrots()
+{
+    releaseCarrots();
+    removeCarrotHud();
+    resetCarrotCount();
+}
+
+int32_t carrotCount()
+{
+    return score;
+}
+
+const std::vector<scene::ISceneNode*>& carrotNodes()
+{
+    return carrots;
+}
+
+void setCarrotCountForTests(int32_t count)
+{
+    score = count;
 }

@@ -11,13 +11,14 @@
 #include "runner.h"
 #include "sound.h"
 #include "textconv.h"
+#include "testhooks.h"
 #include "textoverlay.h"
 
 using namespace irr;
 
-PlatformStream stream;
-
 namespace {
+
+PlatformStream stream;
 
 const float farAway = 100000.0f;  // answer of the distance queries when there is no platform
 
@@ -59,17 +60,7 @@ void decorate(scene::IAnimatedMeshSceneNode* platform)
 void resetPlatforms()
 {
     clearPlatforms();
-    stream.spawnPosition = core::vector3df(0.0f, 0.0f, 300.0f);
-    stream.removeLimitZ = -100.0f;
-    stream.speed = 0.05f;
-    stream.lastSpawnTime = 0;
-    stream.passTime = 0;
-    stream.gapTime = 0;
-    stream.gapMin = 200;
-    stream.gapMax = 300;
-    stream.stepMin = 15.0f;
-    stream.stepMax = 25.0f;
-    stream.speedUpTimer = 0.0;
+    stream = PlatformStream();
 }
 
 void spawnPlatform(int32_t now)
@@ -136,7 +127,7 @@ void scrollPlatforms(double dt)
 void updateSpeed(double dt)
 {
     stream.speedUpTimer += dt;
-    if (stream.speedUpTimer > 20.0 && !runner.dead) {
+    if (stream.speedUpTimer > 20.0 && !runnerDead()) {
         playOneShot("media/speed.wav", 2);
         blinkText(L"< administering speed >", screenCenterY(), 3.5);
         stream.speedUpTimer = 0.0;
@@ -192,4 +183,14 @@ float lowestPlatformY()
             lowest = y;
     }
     return lowest;
+}
+
+const PlatformStream& platformStream()
+{
+    return stream;
+}
+
+PlatformStream& platformStreamForTests()
+{
+    return stream;
 }

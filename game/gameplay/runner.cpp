@@ -8,14 +8,14 @@
 #include "platforms.h"
 #include "sound.h"
 #include "textconv.h"
+#include "testhooks.h"
 #include "textoverlay.h"
 
 using namespace irr;
 
-const float startHeight = 20.0f;
-Runner runner;
-
 namespace {
+
+Runner runner;
 
 const float gravity = 100.0f;         // units per second per second
 const float terminalSpeed = 100.0f;   // units per second
@@ -190,4 +190,25 @@ void removeRunner()
     runner.runnerNode->remove();  // the trail goes with it
     runner.runnerNode = nullptr;
     runner.trailNode = nullptr;
+}
+
+void resetRunner()
+{
+    removeRunner();
+    runner = Runner();
+}
+
+bool runnerDead()
+{
+    return runner.dead;
+}
+
+const Runner& runnerState()
+{
+    return runner;
+}
+
+Runner& runnerForTests()
+{
+    return runner;
 }

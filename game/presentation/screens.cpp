@@ -57,21 +57,21 @@ void showEndScreen()
 
     int32_t stored = readHighScore();
     int32_t y = screenCenterY();
-    bool record = carrotCount > stored;
+    bool record = carrotCount() > stored;
     // five lines after a record, four otherwise, centred on the middle of the screen
     y -= record ? 2 * lineStep : lineStep + lineStep / 2;
     int32_t x = screenCenterX();
 
     endHeadlineText = staticText(L"CONGRATULATIONS", x, y, 4, bigFontFile);
     y += lineStep;
-    endCountText = staticText(widen(intToString(carrotCount)).c_str(), x, y, 4, blinkFontFile);
+    endCountText = staticText(widen(intToString(carrotCount())).c_str(), x, y, 4, blinkFontFile);
     y += lineStep;
     endLabelText = staticText(L"Carrots", x, y, 4, blinkFontFile);
     y += lineStep;
     if (record) {
         endRecordText = blinkText(L"New High Score!!!", y, 0);
         y += lineStep;
-        writeHighScore(carrotCount);
+        writeHighScore(carrotCount());
     } else {
         endRecordText = noText;
     }
