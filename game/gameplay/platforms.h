@@ -9,15 +9,15 @@
 
 struct PlatformStream {
     std::vector<irr::scene::IAnimatedMeshSceneNode*> platforms;  // oldest first, no references held
-    irr::core::vector3df spawnPosition{0.0f, 0.0f, 300.0f};
-    float removeLimitZ = -100.0f;
-    float speed = 0.05f;  // world units per millisecond
-    int32_t lastSpawnTime = 0;
-    int32_t passTime = 0;
-    int32_t gapTime = 0;
-    int32_t gapMin = 200, gapMax = 300;
-    float stepMin = 15.0f, stepMax = 25.0f;
-    double speedUpTimer = 0;
+    irr::core::vector3df spawnPosition;  // where the next platform's near end goes
+    float removeLimitZ = 0;              // a platform this far back (or further) is culled
+    float speed = 0;                     // world units per millisecond
+    int32_t lastSpawnTime = 0;           // timer milliseconds; 0 for none since the reset
+    int32_t passTime = 0;                // milliseconds the last platform takes to pass its length
+    int32_t gapTime = 0;                 // milliseconds from then to the next spawn
+    int32_t gapMin = 0, gapMax = 0;      // milliseconds, the gap is drawn from [gapMin, gapMax)
+    float stepMin = 0, stepMax = 0;      // world units, height steps during a run
+    double speedUpTimer = 0;             // seconds since the last speed-up
 };
 
 void resetPlatforms();
