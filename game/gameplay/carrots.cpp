@@ -7,6 +7,7 @@
 #include "random.h"
 #include "runner.h"
 #include "sound.h"
+#include "stars.h"
 #include "textconv.h"
 #include "testhooks.h"
 #include "textoverlay.h"
@@ -47,11 +48,6 @@ const int32_t bigPoints = 100;
 const core::position2di iconCorner(30, 30);
 const int32_t counterX = 120;  // the counter's left edge
 const int32_t counterY = 65;   // and its vertical centre
-
-std::wstring wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
 
 void dropEntry(size_t index)
 {
@@ -116,7 +112,7 @@ void collectCarrots()
                 playOneShot("media/pop0.wav", 0);
                 score += smallPoints;
             }
-            pickupEffect(parent, carrot->getPosition(), "media/star.png",
+            pickupEffect(parent, carrot->getPosition(), starTextureFile,
                          video::EMT_TRANSPARENT_ADD_COLOR);
             carrot->remove();
         }
@@ -128,19 +124,8 @@ void collectCarrots()
 void pickupEffect(scene::ISceneNode* parent, const core::vector3df& position,
                   const char* textureFile, int32_t materialType)
 {
-    scene::IParticleSystemSceneNode* sparkle = engine.scene->addParticleSystemSceneNode(
-        false, parent, -1, position, core::vector3df(0, 0, 0), core::vector3df(1, 1, 1));
-    if (!sparkle)
-        return;
-    const video::SColor white(255, 255, 255, 255);
-    scene::IParticleEmitter* emitter = sparkle->createBoxEmitter(
-        core::aabbox3df(-1, -1, -1, 1, 1, 1), core::vector3df(0.0f, 1.0f, 0.0f) * 0.05f, 10, 20,
-        white, white, 2000, 2000, 360);
-    sparkle->setEmitter(emitter);
-    emitter->drop();
-    sparkle->setMaterialFlag(video::EMF_LIGHTING, false);
-    sparkle->setMaterialTexture(0, engine.video->getTexture(textureFile));
-    sparkle->setMaterialType(static_cast<video::E_MATERIAL_TYPE>(materialType));
+    addStars(engine.scene, engine.video, parent, position, pickupStars, textureFile,
+             static_cast<video::E_MATERIAL_TYPE>(materialType));
 }
 
 void showCarrotHud()
@@ -155,7 +140,7 @@ void updateCarrotCounter(int32_t count)
 {
     if (counterText)
         counterText->remove();
-    counterText = staticText(wide(intToString(count)).c_str(), counterX, counterY, 3, blinkFontFile);
+    counterText = staticText(widen(intToString(count)).c_str(), counterX, counterY, 3, blinkFontFile);
 }
 
 void removeCarrotHud()

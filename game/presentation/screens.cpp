@@ -24,12 +24,6 @@ namespace {
 
 const int32_t lineStep = 100;
 
-// intToString's decimal text is plain ASCII, so widening char by char is exact.
-std::wstring widen(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
 }  // namespace
 
 void showTitleScreen()
@@ -40,12 +34,7 @@ void showTitleScreen()
     titlePromptText = blinkText(L"< press to play >", screenCenterY(), 0);
 
     // the pose the follow camera takes for a runner standing at its start point
-    if (scene::ICameraSceneNode* camera = engine.scene->getActiveCamera()) {
-        core::vector3df start(0, startHeight, 0);
-        camera->setPosition(cameraOffset + start);
-        camera->updateAbsolutePosition();
-        camera->setTarget(cameraTargetOffset + start);
-    }
+    followWithCamera(core::vector3df(0.0f, startHeight, 0.0f));
     playMusic("media/main_loop.ogg");
 }
 
