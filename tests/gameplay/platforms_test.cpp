@@ -265,6 +265,26 @@ TEST_F(Platforms, CullingAtTheLimitKeepsTheRestInOrder)
     c->drop();
 }
 
+TEST_F(Platforms, ThePlatformAfterACulledOneStillMoves)
+{
+    // 5 units per pass: a, c and d cross the limit, b and e only move
+    platformStreamForTests().speed = 0.05f;
+    scene::ISceneNode* a = addPlatform(core::vector3df(0, 0, -96));
+    scene::ISceneNode* b = addPlatform(core::vector3df(0, 0, 0));
+    addPlatform(core::vector3df(0, 0, -97));
+    addPlatform(core::vector3df(0, 0, -98));  // right after another culled one
+    scene::ISceneNode* e = addPlatform(core::vector3df(0, 0, 10));
+    a->grab();
+    scrollPlatforms(0.1);
+    EXPECT_EQ(a->getParent(), nullptr);
+    a->drop();
+    ASSERT_EQ(platformStream().platforms.size(), 2u);
+    EXPECT_EQ(platformStream().platforms[0], b);
+    EXPECT_EQ(platformStream().platforms[1], e);
+    EXPECT_TRUE(b->getAbsolutePosition().equals(core::vector3df(0, 0, -5)));
+    EXPECT_TRUE(e->getAbsolutePosition().equals(core::vector3df(0, 0, 5)));
+}
+
 TEST_F(Platforms, ScrollMovesBySpeedTimesMilliseconds)
 {
     platformStreamForTests().speed = 0.05f;
@@ -312,6 +332,30 @@ TEST_F(Platforms, SixtyFiveSecondsAliveGiveThreeSpeedUps)
     EXPECT_EQ(platformStream().gapTime, 350);
     spawnPlatform(0);
     EXPECT_EQ(platformStream().gapTime, 449);
+}
+
+TEST_F(Platforms, HeightStepsGrowWithEverySpeedUp)
+{
+    struct Case {
+        int speedUps;
+        float smallest, largest;  // for the lowest and the highest draw, 0 and 999
+    } cases[] = {{0, 15.0f, 24.99f}, {1, 15.0f, 25.989f}, {3, 15.0f, 27.987f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speedUps);
+        resetPlatforms();
+        for (int i = 0; i < c.speedUps; ++i)
+            updateSpeed(20.5);
+        gameState = Playing;
+        // plat0, no carrots, height draw, up, gap, no decoration: twice, smallest then largest
+        scriptRand({0, 800, 0, 1, 0, 99, 0, 800, 999, 1, 0, 99});
+        spawnPlatform(1000);
+        float afterSmallest = platformStream().spawnPosition.Y;
+        platformStreamForTests().lastSpawnTime = 0;
+        spawnPlatform(1000);
+        EXPECT_EQ(scriptedLeft(), 0u);
+        EXPECT_NEAR(afterSmallest, c.smallest, 1e-3f);
+        EXPECT_NEAR(platformStream().spawnPosition.Y - afterSmallest, c.largest, 1e-3f);
+    }
 }
 
 TEST_F(Platforms, ADeadRunnerHoldsSpeedUpsBack)

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 #include "engine.h"
@@ -211,6 +212,46 @@ TEST_F(RunnerTest, AHeadBumpStopsTheRise)
     EXPECT_LE(top, 28.2f);  // upper probes barely into the ceiling
     EXPECT_NEAR(y(), 19.0f, 0.2f);  // back down on the floor
     EXPECT_EQ(runnerState().jumpStrength, 100.0f);
+}
+
+TEST_F(RunnerTest, LandingAndHeadBumpEaseFiveTimesTheGapPerSecond)
+{
+    // Each case puts the rabbit one unit from where the platform would leave it and takes one
+    // sub-step: a fifth of that unit per second of the step closes.
+    struct Case {
+        const char* name;
+        float platformY;  // the platform's centre; it is 10 high
+        float from;       // the rabbit's height as the sub-step starts
+        bool rising;
+        float eased;      // how far one second's worth would move it
+    } cases[] = {
+        {"landing on a top at 17", 12.0f, 18.0f, false, 5.0f},   // settles at 19
+        {"bumping an underside at 30", 35.0f, 29.0f, true, -5.0f},  // settles at 28
+    };
+    for (const Case& c : cases) {
+        for (double dt : {0.01, 0.04}) {
+            SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(dt));
+            removeRunner();
+            clearPlatforms();
+            createRunner();
+            addPlatform(core::vector3df(0, c.platformY, 0));
+            scene::ISceneNode* node = runnerState().runnerNode;
+            node->setPosition(core::vector3df(0, c.from, 0));
+            node->updateAbsolutePosition();
+            updateRunner(subStep);  // it starts; at rest it neither lands nor bumps
+            ASSERT_TRUE(runnerState().started);
+            if (c.rising)
+                jump();
+            ASSERT_EQ(runnerState().fallSpeed > 0.0f, !c.rising);
+            node->setPosition(core::vector3df(0, c.from, 0));
+            node->updateAbsolutePosition();
+
+            updateRunner(dt);
+            EXPECT_NEAR(y(), c.from + c.eased * dt, 1e-4);
+            // the vertical speed was stopped, so only this step's gravity is left in it
+            EXPECT_NEAR(runnerState().fallSpeed, 100.0 * dt, 1e-4);
+        }
+    }
 }
 
 TEST_F(RunnerTest, FallSpeedReachesItsLimitAfterOneSecond)

@@ -190,6 +190,26 @@ TEST(GameStep, PlayingAdvancesTheSpeedUpTimerByDt)
     EXPECT_DOUBLE_EQ(platformStream().speedUpTimer, timerBefore + 0.25);
 }
 
+TEST(GameStep, PlayingMovesTheRunnerInTenSubStepsOfATenthEach)
+{
+    LoopWorld world;
+    showTitleScreen();
+    gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
+    ASSERT_EQ(gameState, Playing);
+    ASSERT_NE(runnerState().runnerNode, nullptr) << "the runner needs media/rabbit.b3d";
+    runnerForTests().started = true;  // falling freely: the platforms are far ahead
+    world.at(5000);
+    startFrameLoop(world.loop);
+
+    world.at(5100);
+    EXPECT_DOUBLE_EQ(framePass(world.loop), 0.1);
+    // Falling from rest under 100 units/s²: n sub-steps of h drop 100·h²·n(n-1)/2, so ten of
+    // 0.01 s drop 0.45 (one of 0.1 s none, twenty of 0.005 s 0.475); the speed gained is 10.
+    EXPECT_NEAR(runnerState().runnerNode->getAbsolutePosition().Y, startHeight - 0.45f, 1e-3f);
+    EXPECT_NEAR(runnerState().fallSpeed, 10.0f, 1e-3f);
+    EXPECT_EQ(gameState, Playing);
+}
+
 TEST(GameStep, AFallEndsTheRunWithinTheSameStep)
 {
     LoopWorld world;
