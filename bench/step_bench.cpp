@@ -127,7 +127,7 @@ void largestStream(benchmark::State& state)
     const int32_t now = static_cast<int32_t>(engine.timer->getTime());
     held.lastSpawnTime = now;
     for (int i = 0; i < 60; ++i) {  // settle: whatever is within reach is collected now
-        held.speedUpTimer = 0.0;  // a speed-up here would set the stream moving again
+        held.speedUpTimer = 0.0;    // a speed-up here would set the stream moving again
         runStep(now);
     }
     size_t platforms = platformStream().platforms.size();

@@ -26,7 +26,8 @@ int32_t driverIndex(const std::string& value)
 
 const char* driverValue(int32_t index)
 {
-    return index >= 0 && index < softwareDriver ? driverValues[index] : driverValues[softwareDriver];
+    return index >= 0 && index < softwareDriver ? driverValues[index]
+                                                : driverValues[softwareDriver];
 }
 
 std::string settingsPath()

@@ -1,6 +1,6 @@
 #include "displaymode.h"
 
-#include "displaymodes.h"
+#include "xrandrmodes.h"
 #include "textconv.h"
 
 std::vector<DisplayMode> displayModes;

@@ -30,11 +30,11 @@ const int32_t bigPercent = 5;                 // carrying platforms in a hundred
 
 // The layout's numbers are half world units: each position is doubled at the end.
 const float layoutScale = 2.0f;
-const float sidewaysReach = 3.0f;   // half units either way along x
-const float rowSpacing = 4.0f;      // half units from one carrot to the next along z
-const float smallHeight = 3.0f;     // half units above the platform's origin
-const float bigHeightMin = 10.0f;   // half units
-const float bigHeightRange = 20.0f; // half units, not reached
+const float sidewaysReach = 3.0f;    // half units either way along x
+const float rowSpacing = 4.0f;       // half units from one carrot to the next along z
+const float smallHeight = 3.0f;      // half units above the platform's origin
+const float bigHeightMin = 10.0f;    // half units
+const float bigHeightRange = 20.0f;  // half units, not reached
 const float smallScale = 1.0f;
 const float bigScale = 4.0f;
 const float bigTiltMax = 20.0f;     // degrees about x, not reached
@@ -140,7 +140,8 @@ void updateCarrotCounter(int32_t count)
 {
     if (counterText)
         counterText->remove();
-    counterText = staticText(widen(intToString(count)).c_str(), counterX, counterY, 3, blinkFontFile);
+    counterText =
+        staticText(widen(intToString(count)).c_str(), counterX, counterY, 3, blinkFontFile);
 }
 
 void removeCarrotHud()

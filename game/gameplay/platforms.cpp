@@ -19,36 +19,36 @@ using namespace irr;
 namespace {
 
 // The stream as every title screen starts it.
-const float spawnAheadZ = 300.0f;     // world units in front of the rabbit
-const float cullBehindZ = -100.0f;    // world units behind it
-const float startSpeed = 0.05f;       // world units per millisecond
-const int32_t startGapMin = 200;      // milliseconds between one platform's end and the next
-const int32_t startGapMax = 300;      // milliseconds, not reached
-const float stepMinHeight = 15.0f;    // world units up or down from one platform to the next
+const float spawnAheadZ = 300.0f;        // world units in front of the rabbit
+const float cullBehindZ = -100.0f;       // world units behind it
+const float startSpeed = 0.05f;          // world units per millisecond
+const int32_t startGapMin = 200;         // milliseconds between one platform's end and the next
+const int32_t startGapMax = 300;         // milliseconds, not reached
+const float stepMinHeight = 15.0f;       // world units up or down from one platform to the next
 const float startStepMaxHeight = 25.0f;  // world units, not reached
 
 // Every speed-up, while the runner is alive.
-const double speedUpInterval = 20.0;     // seconds of play, strictly exceeded
-const float speedUpSpeed = 0.0025f;      // world units per millisecond
-const int32_t speedUpGap = 50;           // milliseconds added to both gap bounds
-const float speedUpStepMax = 1.0f;       // world units added to the largest height step
-const double speedNoticeSeconds = 3.5;   // how long "< administering speed >" blinks
+const double speedUpInterval = 20.0;    // seconds of play, strictly exceeded
+const float speedUpSpeed = 0.0025f;     // world units per millisecond
+const int32_t speedUpGap = 50;          // milliseconds added to both gap bounds
+const float speedUpStepMax = 1.0f;      // world units added to the largest height step
+const double speedNoticeSeconds = 3.5;  // how long "< administering speed >" blinks
 
-const int32_t platformMeshes = 3;        // media/plat0.obj .. plat2.obj
-const int32_t decoratedPercent = 30;     // platforms that carry a sitting rabbit
+const int32_t platformMeshes = 3;     // media/plat0.obj .. plat2.obj
+const int32_t decoratedPercent = 30;  // platforms that carry a sitting rabbit
 const double millisecondsPerSecond = 1000.0;
 const float farAway = 100000.0f;  // answer of the distance queries when there is no platform
 
 // The sitting rabbit: its place on the platform and its look.
-const float decorationTilt = 90.0f;          // degrees about x, as the mesh lies
-const float fullTurn = 360.0f;               // degrees
-const float decorationSideways = 6.0f;       // world units either way along x
-const float decorationHeight = 6.0f;         // world units above the platform's origin, up to +1
-const float decorationAlong = 2.0f;          // world units either way along z
-const int32_t decorationSpeedMin = 2000;     // animation frames per second
-const int32_t decorationSpeedRange = 2000;   // frames per second above the least, not reached
+const float decorationTilt = 90.0f;         // degrees about x, as the mesh lies
+const float fullTurn = 360.0f;              // degrees
+const float decorationSideways = 6.0f;      // world units either way along x
+const float decorationHeight = 6.0f;        // world units above the platform's origin, up to +1
+const float decorationAlong = 2.0f;         // world units either way along z
+const int32_t decorationSpeedMin = 2000;    // animation frames per second
+const int32_t decorationSpeedRange = 2000;  // frames per second above the least, not reached
 const float decorationScaleMin = 1.2f;
-const float decorationScaleRange = 0.5f;     // not reached
+const float decorationScaleRange = 0.5f;  // not reached
 
 PlatformStream startingStream()
 {
@@ -91,8 +91,8 @@ void decorate(scene::IAnimatedMeshSceneNode* platform)
     if (!node)
         return;
     node->setRotation(core::vector3df(decorationTilt, fullTurn * turn, 0.0f));
-    node->setPosition(core::vector3df(decorationSideways * c, decorationHeight + b,
-                                      decorationAlong * a));
+    node->setPosition(
+        core::vector3df(decorationSideways * c, decorationHeight + b, decorationAlong * a));
     node->setAnimationSpeed(static_cast<f32>(animationSpeed));
     int32_t endFrame = node->getEndFrame();
     node->setCurrentFrame(endFrame > 0 ? static_cast<f32>(frameDraw % endFrame) : 0.0f);

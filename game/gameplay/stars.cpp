@@ -6,7 +6,8 @@ const StarEmission trailStars = {core::vector3df(0.0f, -1.0f, -1.0f) * 0.025f, 4
 const StarEmission pickupStars = {core::vector3df(0.0f, 1.0f, 0.0f) * 0.05f, 10, 20, 2000, 360};
 
 scene::IParticleSystemSceneNode* addStars(scene::ISceneManager* scene, video::IVideoDriver* video,
-                                          scene::ISceneNode* parent, const core::vector3df& position,
+                                          scene::ISceneNode* parent,
+                                          const core::vector3df& position,
                                           const StarEmission& emission, const char* textureFile,
                                           video::E_MATERIAL_TYPE materialType)
 {

@@ -223,9 +223,9 @@ TEST_F(RunnerTest, LandingAndHeadBumpEaseFiveTimesTheGapPerSecond)
         float platformY;  // the platform's centre; it is 10 high
         float from;       // the rabbit's height as the sub-step starts
         bool rising;
-        float eased;      // how far one second's worth would move it
+        float eased;  // how far one second's worth would move it
     } cases[] = {
-        {"landing on a top at 17", 12.0f, 18.0f, false, 5.0f},   // settles at 19
+        {"landing on a top at 17", 12.0f, 18.0f, false, 5.0f},      // settles at 19
         {"bumping an underside at 30", 35.0f, 29.0f, true, -5.0f},  // settles at 28
     };
     for (const Case& c : cases) {

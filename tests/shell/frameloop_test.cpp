@@ -221,7 +221,7 @@ TEST(GameStep, AFallEndsTheRunWithinTheSameStep)
     framePass(world.loop);  // nothing due yet
     world.at(2017);
     framePass(world.loop);  // a platform spawns
-    setCarrotCountForTests(2);        // no score.dat here: a record
+    setCarrotCountForTests(2);  // no score.dat here: a record
     runnerForTests().started = true;
     ASSERT_NE(runnerState().runnerNode, nullptr) << "the runner needs media/rabbit.b3d";
     runnerState().runnerNode->setPosition(core::vector3df(0, lowestPlatformY() - 5000, 0));

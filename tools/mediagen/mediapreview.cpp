@@ -73,15 +73,13 @@ int main(int argc, char** argv)
             rabbit->setAnimationSpeed(0);
             rabbit->setCurrentFrame(float(frame));
         }
-        addStars(smgr, driver, rabbit, {1, 1, 2}, trailStars, starTextureFile,
-                 video::EMT_TRANSPARENT_ADD_COLOR);
+        addStars(smgr, driver, rabbit, {1, 1, 2}, trailStars, starTextureFile, video::EMT_TRANSPARENT_ADD_COLOR);
     }
     if (near) {
         const float side[6] = {0.3f, -0.6f, 0.8f, -0.1f, 0.5f, -0.9f};
         for (int i = 0; i < 6; ++i)
             addMesh(smgr, "media/carrotsmall.obj", near, {6 * side[i], 6, 8.0f * i - 12 - 22 + 14});
-        addStars(smgr, driver, near, {-3, 6, -6}, pickupStars, starTextureFile,
-                 video::EMT_TRANSPARENT_ADD_COLOR);
+        addStars(smgr, driver, near, {-3, 6, -6}, pickupStars, starTextureFile, video::EMT_TRANSPARENT_ADD_COLOR);
         scene::IAnimatedMeshSceneNode* deco =
             addMesh(smgr, "media/rabbit2.b3d", near, {-6, 6.5f, 14}, {90, 210, 0}, 1.45f);
         if (deco)
