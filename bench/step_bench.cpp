@@ -15,6 +15,7 @@
 #include "gamestate.h"
 #include "platforms.h"
 #include "runner.h"
+#include "testhooks.h"
 #include "textoverlay.h"
 #include "jumper.h"
 
@@ -91,7 +92,8 @@ int playRun(uint32_t seed, int steps, int stopAt, size_t* largest = nullptr)
         if (runStep(static_cast<int32_t>(engine.timer->getTime())))
             break;
         engine.scene->drawAll();  // places the carrots where their platforms are
-        size_t size = stream.platforms.size() + carrotNodes.size();
+        size_t size = platformStream().platforms.size() + carrotNodes().size();
+        const Runner& runner = runnerState();
         if (size > most && runner.jumpStrength == 100.0f && runner.fallSpeed >= 0.0f &&
             runner.fallSpeed < 1.0f) {
             most = size;
@@ -120,21 +122,22 @@ void largestStream(benchmark::State& state)
         }
     }
     playRun(bestSeed, 5 * 60 * 60, bestAt);
-    stream.speed = 0.0f;
+    PlatformStream& held = platformStreamForTests();
+    held.speed = 0.0f;
     const int32_t now = static_cast<int32_t>(engine.timer->getTime());
-    stream.lastSpawnTime = now;
+    held.lastSpawnTime = now;
     for (int i = 0; i < 60; ++i) {  // settle: whatever is within reach is collected now
-        stream.speedUpTimer = 0.0;  // a speed-up here would set the stream moving again
+        held.speedUpTimer = 0.0;    // a speed-up here would set the stream moving again
         runStep(now);
     }
-    size_t platforms = stream.platforms.size();
-    size_t carrots = carrotNodes.size();
+    size_t platforms = platformStream().platforms.size();
+    size_t carrots = carrotNodes().size();
 
     for (auto _ : state) {
-        stream.speedUpTimer = 0.0;  // no speed-up may set the stream moving again
+        held.speedUpTimer = 0.0;  // no speed-up may set the stream moving again
         benchmark::DoNotOptimize(runStep(now));
     }
-    if (runner.dead || carrotNodes.size() != carrots || stream.platforms.size() != platforms)
+    if (runnerDead() || carrotNodes().size() != carrots || held.platforms.size() != platforms)
         state.SkipWithError("the held stream changed while it was measured");
     state.counters["platforms"] = static_cast<double>(platforms);
     state.counters["carrots"] = static_cast<double>(carrots);
@@ -155,8 +158,8 @@ void flowingRun(benchmark::State& state)
         engine.timer->setTime(engine.timer->getTime() + stepMs);
         bool over = runStep(static_cast<int32_t>(engine.timer->getTime()));
         drawFrame();
-        platforms += stream.platforms.size();
-        carrots += carrotNodes.size();
+        platforms += platformStream().platforms.size();
+        carrots += carrotNodes().size();
         if (over) {
             state.PauseTiming();
             startRun(++seed);

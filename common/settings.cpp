@@ -9,7 +9,26 @@
 #include "messagebox.h"
 #include "textconv.h"
 
-const char* const settingsSection = "screen";
+namespace {
+
+const char* const driverValues[] = {"direct3d8", "opengl", "software"};
+const int32_t softwareDriver = 2;
+
+}  // namespace
+
+int32_t driverIndex(const std::string& value)
+{
+    for (int32_t i = 0; i < softwareDriver; ++i)
+        if (value == driverValues[i])
+            return i;
+    return softwareDriver;
+}
+
+const char* driverValue(int32_t index)
+{
+    return index >= 0 && index < softwareDriver ? driverValues[index]
+                                                : driverValues[softwareDriver];
+}
 
 std::string settingsPath()
 {
@@ -25,8 +44,8 @@ std::string settingsPath()
 void readSettings(Settings& settings)
 {
     const std::string path = settingsPath();
-    const std::string driver = iniRead(path, settingsSection, "driver", "direct3d8");
-    settings.driver = driver == "direct3d8" ? 0 : driver == "opengl" ? 1 : 2;
+    // without a value the driver is the launcher's first entry, Direct3D
+    settings.driver = driverIndex(iniRead(path, settingsSection, "driver", driverValue(0)));
     settings.width = stringToInt(iniRead(path, settingsSection, "width", "1024"));
     settings.height = stringToInt(iniRead(path, settingsSection, "height", "768"));
     settings.bits = stringToInt(iniRead(path, settingsSection, "bits", "16"));

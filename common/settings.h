@@ -10,7 +10,12 @@ struct Settings {
     int32_t full = 0;
 };
 
-extern const char* const settingsSection;  // "screen"
+inline constexpr const char* settingsSection = "screen";
+
+// launcher.ini's driver values by the settings' driver index: "direct3d8" 0, "opengl" 1,
+// "software" 2. Any other value reads as 2; any other index writes "software".
+int32_t driverIndex(const std::string& value);
+const char* driverValue(int32_t index);
 
 // Full path of launcher.ini in the working directory, or "" after showing the path error.
 std::string settingsPath();

@@ -24,3 +24,8 @@ std::string numberedName(const std::string& prefix, int32_t number, const std::s
 {
     return prefix + intToString(number) + suffix;
 }
+
+std::wstring widen(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}

@@ -20,10 +20,7 @@ void fillDialog(DialogChoice& choice)
 
 void saveDialogSettings(const DialogChoice& choice)
 {
-    const char* driver = choice.driverIndex == 0   ? "direct3d8"
-                         : choice.driverIndex == 1 ? "opengl"
-                                                   : "software";
-    iniWrite(launcherIniPath, settingsSection, "driver", driver);
+    iniWrite(launcherIniPath, settingsSection, "driver", driverValue(choice.driverIndex));
     if (choice.modeIndex >= 0 && choice.modeIndex < int(displayModes.size())) {
         const DisplayMode& mode = displayModes[size_t(choice.modeIndex)];
         iniWrite(launcherIniPath, settingsSection, "width", intToString(mode.width));

@@ -1,9 +1,18 @@
 #include "displaymode.h"
 
-#include "displaymodes.h"
+#include "xrandrmodes.h"
 #include "textconv.h"
 
 std::vector<DisplayMode> displayModes;
+
+namespace {
+
+const int32_t fewestBits = 16;  // bits per pixel a mode needs to be offered
+// The largest mode preselected when the settings name none that is listed, in pixels.
+const int32_t defaultWidthMax = 1024;
+const int32_t defaultHeightMax = 768;
+
+}  // namespace
 
 void enumerateDisplayModes()
 {
@@ -13,7 +22,7 @@ void enumerateDisplayModes()
 
 void addReportedMode(uint32_t bits, int32_t width, int32_t height)
 {
-    if (bits <= 15)
+    if (bits < uint32_t(fewestBits))
         return;
     // refresh rates are not offered, so their variants collapse into the first one
     if (isModeListed(width, height, int32_t(bits)))
@@ -34,11 +43,12 @@ bool isModeListed(int32_t width, int32_t height, int32_t bits)
 
 int defaultModeIndex()
 {
-    // the first mode starts as candidate even when it is larger than 1024x768
+    // the first mode starts as candidate even when it is larger than the largest default
     int candidate = 0;
     for (int i = 0; i < int(displayModes.size()); ++i) {
         const DisplayMode& mode = displayModes[size_t(i)];
-        if (mode.width > 1024 || mode.height > 768 || mode.bits <= 15)
+        if (mode.width > defaultWidthMax || mode.height > defaultHeightMax ||
+            mode.bits < fewestBits)
             continue;
         const DisplayMode& best = displayModes[size_t(candidate)];
         if (mode.width >= best.width && mode.height >= best.height && mode.bits >= best.bits)

@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer (LeakSanitizer included) and UndefinedBehaviorSanitizer
 # in a build directory of its own, then runs the tests there. The fuzzers carry their own
-# sanitizers and time budget, and the package is a release build of its own, so both are left out.
+# sanitizers and time budget, so they are not built here; the package is a release build of its own.
 #
-#   scripts/sanitize.sh [build-dir] [more ctest arguments]    (build-dir defaults to build-asan)
+#   scripts/sanitize.sh [--unit] [build-dir] [more ctest arguments]   (build-dir: build-asan)
+#
+# --unit runs the unit tests only, as CI does: no whole-program tests and no soak.
 #
 # Every report goes to <build-dir>/sanitizer-logs as well: the programs under test send their
 # standard error to files in temporary folders that the tests remove.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+skip='fuzz|package'
+if [ "${1:-}" = --unit ]; then
+  skip='e2e|fuzz|soak|package'
+  shift
+fi
 dir=${1:-$root/build-asan}
 shift || true
 dir=$(mkdir -p "$dir" && cd "$dir" && pwd)
 logs=$dir/sanitizer-logs
 
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVIK_SANITIZE=ON \
-  -DZARVIK_BENCH=OFF
+  -DZARVIK_BENCH=OFF -DZARVIK_FUZZ=OFF
 cmake --build "$dir" -j"$(nproc)"
 
 rm -rf "$logs"
@@ -28,7 +35,7 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$logs/ubsan"
 
 status=0
-(cd "$dir" && ctest --output-on-failure -LE "fuzz|package" -j"$(nproc)" "$@") || status=$?
+(cd "$dir" && ctest --output-on-failure -LE "$skip" -j"$(nproc)" "$@") || status=$?
 
 reports=$(find "$logs" -type f | sort)
 if [ -n "$reports" ]; then

@@ -7,50 +7,72 @@
 #include "random.h"
 #include "runner.h"
 #include "sound.h"
+#include "stars.h"
 #include "textconv.h"
+#include "testhooks.h"
 #include "textoverlay.h"
 
 using namespace irr;
 
-int32_t carrotCount = 0;
-std::vector<scene::ISceneNode*> carrotNodes;
-
 namespace {
+
+int32_t score = 0;
+std::vector<scene::ISceneNode*> carrots;  // one reference held on each
 
 gui::IGUIImage* carrotIcon = nullptr;
 gui::IGUIStaticText* counterText = nullptr;
 
+// What a platform carries.
+const int32_t carrotPlatformsPerMille = 800;  // platforms in a thousand that carry carrots
+const int32_t rowMin = 2;                     // small carrots in a row
+const int32_t rowSizes = 8;                   // rows of rowMin .. rowMin + 7 carrots
+const int32_t bigPercent = 5;                 // carrying platforms in a hundred: one big carrot
+
+// The layout's numbers are half world units: each position is doubled at the end.
+const float layoutScale = 2.0f;
+const float sidewaysReach = 3.0f;    // half units either way along x
+const float rowSpacing = 4.0f;       // half units from one carrot to the next along z
+const float smallHeight = 3.0f;      // half units above the platform's origin
+const float bigHeightMin = 10.0f;    // half units
+const float bigHeightRange = 20.0f;  // half units, not reached
+const float smallScale = 1.0f;
+const float bigScale = 4.0f;
+const float bigTiltMax = 20.0f;     // degrees about x, not reached
+const float fullTurn = 360.0f;      // degrees about y
 const float bigScaleAbove = 1.01f;  // a carrot scaled beyond this is the big one
 
-std::wstring wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
+const int32_t smallPoints = 1;
+const int32_t bigPoints = 100;
+
+// The score display, in screen pixels from the top-left corner.
+const core::position2di iconCorner(30, 30);
+const int32_t counterX = 120;  // the counter's left edge
+const int32_t counterY = 65;   // and its vertical centre
 
 void dropEntry(size_t index)
 {
-    carrotNodes[index]->drop();
-    carrotNodes.erase(carrotNodes.begin() + index);
+    carrots[index]->drop();
+    carrots.erase(carrots.begin() + index);
 }
 
 }  // namespace
 
 void placeCarrots(scene::ISceneNode* platform)
 {
-    if (std::rand() % 1000 >= 800)
+    if (std::rand() % 1000 >= carrotPlatformsPerMille)
         return;
-    int32_t n = 2 + std::rand() % 8;
-    float h = 3.0f;
-    float k = 1.0f;
+    int32_t n = rowMin + std::rand() % rowSizes;
+    float h = smallHeight;
+    float k = smallScale;
     core::vector3df rotation(0.0f, 0.0f, 0.0f);
-    if (std::rand() % 100 <= 4) {
+    if (std::rand() % 100 < bigPercent) {
         float a = randomUnit();
         float b = randomUnit();
         float c = randomUnit();
         n = 1;
-        h = 10.0f + 20.0f * a;
-        k = 4.0f;
-        rotation = core::vector3df(20.0f * c, 360.0f * b, 0.0f);
+        h = bigHeightMin + bigHeightRange * a;
+        k = bigScale;
+        rotation = core::vector3df(bigTiltMax * c, fullTurn * b, 0.0f);
     }
 
     for (int32_t i = 0; i < n; ++i) {
@@ -62,19 +84,20 @@ void placeCarrots(scene::ISceneNode* platform)
         float s = randomSigned();
         if (!node)
             continue;
-        node->setPosition(core::vector3df(3.0f * s, h, 4.0f * i - n) * 4.0f / 2.0f);
+        core::vector3df halfUnits(sidewaysReach * s, h, rowSpacing * i - n);
+        node->setPosition(halfUnits * layoutScale);
         node->setScale(core::vector3df(k, k, k));
         node->setRotation(rotation);
         node->grab();
-        carrotNodes.push_back(node);
+        carrots.push_back(node);
     }
 }
 
 void collectCarrots()
 {
     size_t i = 0;
-    while (i < carrotNodes.size()) {
-        scene::ISceneNode* carrot = carrotNodes[i];
+    while (i < carrots.size()) {
+        scene::ISceneNode* carrot = carrots[i];
         bool reached = touchesRunner(carrot);
         scene::ISceneNode* parent = carrot->getParent();
         if (parent && !reached) {
@@ -84,36 +107,25 @@ void collectCarrots()
         if (reached) {
             if (carrot->getScale().X > bigScaleAbove) {
                 playOneShot("media/boom.wav", 0);
-                carrotCount += 100;
+                score += bigPoints;
             } else {
                 playOneShot("media/pop0.wav", 0);
-                carrotCount += 1;
+                score += smallPoints;
             }
-            pickupEffect(parent, carrot->getPosition(), "media/star.png",
+            pickupEffect(parent, carrot->getPosition(), starTextureFile,
                          video::EMT_TRANSPARENT_ADD_COLOR);
             carrot->remove();
         }
         dropEntry(i);
     }
-    updateCarrotCounter(carrotCount);
+    updateCarrotCounter(score);
 }
 
 void pickupEffect(scene::ISceneNode* parent, const core::vector3df& position,
                   const char* textureFile, int32_t materialType)
 {
-    scene::IParticleSystemSceneNode* sparkle = engine.scene->addParticleSystemSceneNode(
-        false, parent, -1, position, core::vector3df(0, 0, 0), core::vector3df(1, 1, 1));
-    if (!sparkle)
-        return;
-    const video::SColor white(255, 255, 255, 255);
-    scene::IParticleEmitter* emitter = sparkle->createBoxEmitter(
-        core::aabbox3df(-1, -1, -1, 1, 1, 1), core::vector3df(0.0f, 1.0f, 0.0f) * 0.05f, 10, 20,
-        white, white, 2000, 2000, 360);
-    sparkle->setEmitter(emitter);
-    emitter->drop();
-    sparkle->setMaterialFlag(video::EMF_LIGHTING, false);
-    sparkle->setMaterialTexture(0, engine.video->getTexture(textureFile));
-    sparkle->setMaterialType(static_cast<video::E_MATERIAL_TYPE>(materialType));
+    addStars(engine.scene, engine.video, parent, position, pickupStars, textureFile,
+             static_cast<video::E_MATERIAL_TYPE>(materialType));
 }
 
 void showCarrotHud()
@@ -121,14 +133,15 @@ void showCarrotHud()
     video::ITexture* texture = engine.video->getTexture("media/carrot.png");
     if (!texture)
         return;  // no icon; the counter still shows the count
-    carrotIcon = engine.gui->addImage(texture, core::position2di(30, 30), true, nullptr, -1, nullptr);
+    carrotIcon = engine.gui->addImage(texture, iconCorner, true, nullptr, -1, nullptr);
 }
 
 void updateCarrotCounter(int32_t count)
 {
     if (counterText)
         counterText->remove();
-    counterText = staticText(wide(intToString(count)).c_str(), 120, 65, 3, blinkFontFile);
+    counterText =
+        staticText(widen(intToString(count)).c_str(), counterX, counterY, 3, blinkFontFile);
 }
 
 void removeCarrotHud()
@@ -143,23 +156,45 @@ void removeCarrotHud()
 
 void resetCarrotCount()
 {
-    carrotCount = 0;
+    score = 0;
 }
 
 void releaseCarrots()
 {
-    for (scene::ISceneNode* carrot : carrotNodes)
+    for (scene::ISceneNode* carrot : carrots)
         carrot->drop();
-    carrotNodes.clear();
+    carrots.clear();
 }
 
 void releaseLostCarrots()
 {
     size_t i = 0;
-    while (i < carrotNodes.size()) {
-        if (carrotNodes[i]->getParent())
+    while (i < carrots.size()) {
+        if (carrots[i]->getParent())
             ++i;
         else
             dropEntry(i);
     }
+}
+
+void resetCarrots()
+{
+    releaseCarrots();
+    removeCarrotHud();
+    resetCarrotCount();
+}
+
+int32_t carrotCount()
+{
+    return score;
+}
+
+const std::vector<scene::ISceneNode*>& carrotNodes()
+{
+    return carrots;
+}
+
+void setCarrotCountForTests(int32_t count)
+{
+    score = count;
 }

@@ -1,11 +1,12 @@
 #pragma once
+// Carrots on the platforms, their collection and the score display. The score is reset by
+// resetCarrotCount when the end screen is left; the carrot list empties with its platforms
+// (releaseCarrots, called by clearPlatforms); the icon and counter live from showCarrotHud to
+// removeCarrotHud. resetCarrots does all three (tests use it between cases). A missing mesh
+// places no carrot, a missing icon leaves only the counter.
 #include <cstdint>
 #include <irrlicht.h>
 #include <vector>
-
-extern int32_t carrotCount;
-// Live carrots in placement order; the list holds one reference (grab) on each.
-extern std::vector<irr::scene::ISceneNode*> carrotNodes;
 
 void placeCarrots(irr::scene::ISceneNode* platform);
 void collectCarrots();
@@ -18,3 +19,9 @@ void resetCarrotCount();
 void releaseCarrots();
 // Lets go of carrots whose platform is gone, without score: for the steps outside a run.
 void releaseLostCarrots();
+void resetCarrots();
+
+// Read-only views: the run's score, and the live carrots in placement order (the list holds one
+// reference on each).
+int32_t carrotCount();
+const std::vector<irr::scene::ISceneNode*>& carrotNodes();

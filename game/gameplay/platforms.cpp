@@ -11,15 +11,59 @@
 #include "runner.h"
 #include "sound.h"
 #include "textconv.h"
+#include "testhooks.h"
 #include "textoverlay.h"
 
 using namespace irr;
 
-PlatformStream stream;
-
 namespace {
 
+// The stream as every title screen starts it.
+const float spawnAheadZ = 300.0f;        // world units in front of the rabbit
+const float cullBehindZ = -100.0f;       // world units behind it
+const float startSpeed = 0.05f;          // world units per millisecond
+const int32_t startGapMin = 200;         // milliseconds between one platform's end and the next
+const int32_t startGapMax = 300;         // milliseconds, not reached
+const float stepMinHeight = 15.0f;       // world units up or down from one platform to the next
+const float startStepMaxHeight = 25.0f;  // world units, not reached
+
+// Every speed-up, while the runner is alive.
+const double speedUpInterval = 20.0;    // seconds of play, strictly exceeded
+const float speedUpSpeed = 0.0025f;     // world units per millisecond
+const int32_t speedUpGap = 50;          // milliseconds added to both gap bounds
+const float speedUpStepMax = 1.0f;      // world units added to the largest height step
+const double speedNoticeSeconds = 3.5;  // how long "< administering speed >" blinks
+
+const int32_t platformMeshes = 3;     // media/plat0.obj .. plat2.obj
+const int32_t decoratedPercent = 30;  // platforms that carry a sitting rabbit
+const double millisecondsPerSecond = 1000.0;
 const float farAway = 100000.0f;  // answer of the distance queries when there is no platform
+
+// The sitting rabbit: its place on the platform and its look.
+const float decorationTilt = 90.0f;         // degrees about x, as the mesh lies
+const float fullTurn = 360.0f;              // degrees
+const float decorationSideways = 6.0f;      // world units either way along x
+const float decorationHeight = 6.0f;        // world units above the platform's origin, up to +1
+const float decorationAlong = 2.0f;         // world units either way along z
+const int32_t decorationSpeedMin = 2000;    // animation frames per second
+const int32_t decorationSpeedRange = 2000;  // frames per second above the least, not reached
+const float decorationScaleMin = 1.2f;
+const float decorationScaleRange = 0.5f;  // not reached
+
+PlatformStream startingStream()
+{
+    PlatformStream start;
+    start.spawnPosition = core::vector3df(0.0f, 0.0f, spawnAheadZ);
+    start.removeLimitZ = cullBehindZ;
+    start.speed = startSpeed;
+    start.gapMin = startGapMin;
+    start.gapMax = startGapMax;
+    start.stepMin = stepMinHeight;
+    start.stepMax = startStepMaxHeight;
+    return start;
+}
+
+PlatformStream stream = startingStream();
 
 // Adds a mesh node or, when the mesh cannot be loaded, nothing at all.
 scene::IAnimatedMeshSceneNode* addMeshNode(const char* file, scene::ISceneNode* parent)
@@ -41,13 +85,14 @@ void decorate(scene::IAnimatedMeshSceneNode* platform)
     float a = randomSigned();
     float b = randomUnit();
     float c = randomSigned();
-    int32_t animationSpeed = std::rand() % 2000 + 2000;
+    int32_t animationSpeed = std::rand() % decorationSpeedRange + decorationSpeedMin;
     int32_t frameDraw = std::rand();
-    float k = 1.2f + 0.5f * randomUnit();
+    float k = decorationScaleMin + decorationScaleRange * randomUnit();
     if (!node)
         return;
-    node->setRotation(core::vector3df(90.0f, 360.0f * turn, 0.0f));
-    node->setPosition(core::vector3df(6.0f * c, 6.0f + b, 2.0f * a));
+    node->setRotation(core::vector3df(decorationTilt, fullTurn * turn, 0.0f));
+    node->setPosition(
+        core::vector3df(decorationSideways * c, decorationHeight + b, decorationAlong * a));
     node->setAnimationSpeed(static_cast<f32>(animationSpeed));
     int32_t endFrame = node->getEndFrame();
     node->setCurrentFrame(endFrame > 0 ? static_cast<f32>(frameDraw % endFrame) : 0.0f);
@@ -59,17 +104,7 @@ void decorate(scene::IAnimatedMeshSceneNode* platform)
 void resetPlatforms()
 {
     clearPlatforms();
-    stream.spawnPosition = core::vector3df(0.0f, 0.0f, 300.0f);
-    stream.removeLimitZ = -100.0f;
-    stream.speed = 0.05f;
-    stream.lastSpawnTime = 0;
-    stream.passTime = 0;
-    stream.gapTime = 0;
-    stream.gapMin = 200;
-    stream.gapMax = 300;
-    stream.stepMin = 15.0f;
-    stream.stepMax = 25.0f;
-    stream.speedUpTimer = 0.0;
+    stream = startingStream();
 }
 
 void spawnPlatform(int32_t now)
@@ -81,7 +116,7 @@ void spawnPlatform(int32_t now)
     if (stream.lastSpawnTime != 0 && due >= now)
         return;
 
-    std::string file = numberedName("media/plat", std::rand() % 3, ".obj");
+    std::string file = numberedName("media/plat", std::rand() % platformMeshes, ".obj");
     scene::IAnimatedMeshSceneNode* node = addMeshNode(file.c_str(), nullptr);
     if (!node)
         return;  // no mesh: the schedule stays due, the next step tries again
@@ -108,14 +143,14 @@ void spawnPlatform(int32_t now)
     stream.passTime = stream.speed > 0 ? static_cast<int32_t>(extent.Z / stream.speed) : 0;
     stream.lastSpawnTime = now;
 
-    if (std::rand() % 100 > 29)
+    if (std::rand() % 100 >= decoratedPercent)
         return;
     decorate(node);
 }
 
 void scrollPlatforms(double dt)
 {
-    core::vector3df move(0.0f, 0.0f, static_cast<f32>(-stream.speed * dt * 1000.0));
+    core::vector3df move(0.0f, 0.0f, static_cast<f32>(-stream.speed * dt * millisecondsPerSecond));
     size_t i = 0;
     while (i < stream.platforms.size()) {
         scene::IAnimatedMeshSceneNode* node = stream.platforms[i];
@@ -136,14 +171,14 @@ void scrollPlatforms(double dt)
 void updateSpeed(double dt)
 {
     stream.speedUpTimer += dt;
-    if (stream.speedUpTimer > 20.0 && !runner.dead) {
+    if (stream.speedUpTimer > speedUpInterval && !runnerDead()) {
         playOneShot("media/speed.wav", 2);
-        blinkText(L"< administering speed >", screenCenterY(), 3.5);
+        blinkText(L"< administering speed >", screenCenterY(), speedNoticeSeconds);
         stream.speedUpTimer = 0.0;
-        stream.speed += 0.0025f;
-        stream.gapMin += 50;
-        stream.gapMax += 50;
-        stream.stepMax += 1.0f;
+        stream.speed += speedUpSpeed;
+        stream.gapMin += speedUpGap;
+        stream.gapMax += speedUpGap;
+        stream.stepMax += speedUpStepMax;
     }
 }
 
@@ -192,4 +227,14 @@ float lowestPlatformY()
             lowest = y;
     }
     return lowest;
+}
+
+const PlatformStream& platformStream()
+{
+    return stream;
+}
+
+PlatformStream& platformStreamForTests()
+{
+    return stream;
 }

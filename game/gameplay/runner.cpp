@@ -7,15 +7,16 @@
 #include "mediacheck.h"
 #include "platforms.h"
 #include "sound.h"
+#include "stars.h"
 #include "textconv.h"
+#include "testhooks.h"
 #include "textoverlay.h"
 
 using namespace irr;
 
-const float startHeight = 20.0f;
-Runner runner;
-
 namespace {
+
+Runner runner;
 
 const float gravity = 100.0f;         // units per second per second
 const float terminalSpeed = 100.0f;   // units per second
@@ -26,26 +27,9 @@ const float tumbleRate = 120.0f;      // degrees per second about each axis
 const float deathDepth = -200.0f;
 const float overDepth = -600.0f;
 
+const core::vector3df trailOffset(1.0f, 1.0f, 2.0f);  // world units from the rabbit's origin
 const core::vector3df standingPose(90.0f, 0.0f, 0.0f);
 const core::vector3df risingPose(45.0f, 0.0f, 0.0f);
-
-void addTrail(scene::ISceneNode* parent)
-{
-    runner.trailNode = engine.scene->addParticleSystemSceneNode(
-        false, parent, -1, core::vector3df(1, 1, 2), core::vector3df(0, 0, 0),
-        core::vector3df(1, 1, 1));
-    if (!runner.trailNode)
-        return;
-    const video::SColor white(255, 255, 255, 255);
-    scene::IParticleEmitter* emitter = runner.trailNode->createBoxEmitter(
-        core::aabbox3df(-1, -1, -1, 1, 1, 1), core::vector3df(0.0f, -1.0f, -1.0f) * 0.025f, 40, 50,
-        white, white, 1000, 1000, 20);
-    runner.trailNode->setEmitter(emitter);
-    emitter->drop();
-    runner.trailNode->setMaterialFlag(video::EMF_LIGHTING, false);
-    runner.trailNode->setMaterialTexture(0, engine.video->getTexture("media/star.png"));
-    runner.trailNode->setMaterialType(video::EMT_TRANSPARENT_ADD_COLOR);
-}
 
 }  // namespace
 
@@ -74,7 +58,8 @@ void createRunner()
     runner.dead = false;
     node->setPosition(core::vector3df(0.0f, startHeight, 0.0f));
     node->updateAbsolutePosition();
-    addTrail(node);
+    runner.trailNode = addStars(engine.scene, engine.video, node, trailOffset, trailStars,
+                                starTextureFile, video::EMT_TRANSPARENT_ADD_COLOR);
 }
 
 void updateRunner(double dt)
@@ -123,21 +108,15 @@ void updateRunner(double dt)
         p.Y -= runner.fallSpeed * dt;
     node->setPosition(p);
 
-    scene::ICameraSceneNode* camera = engine.scene->getActiveCamera();
     if (!runner.dead) {
-        if (camera)
-            camera->setPosition(p + cameraOffset);
+        followWithCamera(p);
         bool rising = runner.fallSpeed < 0.0f;
         node->setRotation(rising ? risingPose : standingPose);
         node->setLoopMode(!rising);
     } else {
+        aimCamera(p);  // the camera stays where the rabbit died and watches it fall
         const float turn = static_cast<float>(tumbleRate * dt);
         node->setRotation(node->getRotation() + core::vector3df(turn, turn, turn));
-    }
-    if (camera) {
-        // the camera takes a target relative to where it is now, so settle its place first
-        camera->updateAbsolutePosition();
-        camera->setTarget(p + cameraTargetOffset);
     }
 
     if (runner.started)
@@ -190,4 +169,25 @@ void removeRunner()
     runner.runnerNode->remove();  // the trail goes with it
     runner.runnerNode = nullptr;
     runner.trailNode = nullptr;
+}
+
+void resetRunner()
+{
+    removeRunner();
+    runner = Runner();
+}
+
+bool runnerDead()
+{
+    return runner.dead;
+}
+
+const Runner& runnerState()
+{
+    return runner;
+}
+
+Runner& runnerForTests()
+{
+    return runner;
 }

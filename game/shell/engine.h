@@ -14,6 +14,11 @@ struct Engine {
 };
 extern Engine engine;
 
-// Where the camera sits and looks relative to the point it follows.
-extern const irr::core::vector3df cameraOffset;
-extern const irr::core::vector3df cameraTargetOffset;
+// Where the camera sits and looks relative to the point it follows, in world units.
+inline const irr::core::vector3df cameraOffset(0.0f, 14.0f, -20.0f);
+inline const irr::core::vector3df cameraTargetOffset(0.0f, 0.0f, 0.0f);
+
+// The active camera follows a point: placed at cameraOffset from it and looking at it.
+// aimCamera only turns it towards the point from where it stands. Without a camera, nothing.
+void followWithCamera(const irr::core::vector3df& point);
+void aimCamera(const irr::core::vector3df& point);

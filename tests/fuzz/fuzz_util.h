@@ -1,25 +1,32 @@
 #pragma once
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
-// The fuzzer's scratch folder, "scratch" in the directory it was started from, entered as the
-// working directory; reused by later runs, so nothing piles up.
+// The fuzzer's own temporary folder (under $TMPDIR, else /tmp), entered as the working
+// directory, since the settings reader looks there, and removed when the fuzzer exits. Nothing
+// is written into the source tree or the folder the fuzzer was started from.
 inline const std::string& fuzzDir()
 {
-    static std::string dir = [] {
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd))
+    // never destroyed, so the exit handler below can still read it
+    static const std::string* dir = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zarvik-fuzz-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (!mkdtemp(name.data()) || chdir(name.data()) != 0)
             std::abort();
-        std::string d = std::string(cwd) + "/scratch";
-        mkdir(d.c_str(), 0700);
-        if (chdir(d.c_str()) != 0)
-            std::abort();
-        return d;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(fuzzDir(), ignored);
+        });
+        return new std::string(name.data());
     }();
-    return dir;
+    return *dir;
 }
 
 inline void writeBytes(const std::string& path, const uint8_t* data, size_t size)

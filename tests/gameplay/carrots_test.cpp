@@ -6,6 +6,7 @@
 #include "gamestate.h"
 #include "platforms.h"
 #include "runner.h"
+#include "testhooks.h"
 #include "textoverlay.h"
 #include "world.h"
 
@@ -30,11 +31,11 @@ protected:
     static std::vector<scene::ISceneNode*> place(scene::ISceneNode* platform,
                                                  const std::vector<int>& draws)
     {
-        size_t first = carrotNodes.size();
+        size_t first = carrotNodes().size();
         scriptRand(draws);
         placeCarrots(platform);
         EXPECT_EQ(scriptedLeft(), 0u);
-        return std::vector<scene::ISceneNode*>(carrotNodes.begin() + first, carrotNodes.end());
+        return std::vector<scene::ISceneNode*>(carrotNodes().begin() + first, carrotNodes().end());
     }
 
     static std::vector<scene::ISceneNode*> particlesUnder(scene::ISceneNode* parent)
@@ -141,7 +142,7 @@ TEST_F(Carrots, PointsAndSoundsGoByScale)
         carrot->setScale(core::vector3df(c.scale, c.scale, c.scale));
         animate();
         collectCarrots();
-        EXPECT_EQ(carrotCount, c.points);
+        EXPECT_EQ(carrotCount(), c.points);
         EXPECT_EQ(sounds.files(), std::vector<std::string>{c.sound});
         EXPECT_EQ(sounds.played[0].mode, 0);
         clearPlatforms();
@@ -166,10 +167,10 @@ TEST_F(Carrots, TwoInOneStepEachSoundAndSparkle)
     animate();
     collectCarrots();
 
-    EXPECT_EQ(carrotCount, 101);
+    EXPECT_EQ(carrotCount(), 101);
     EXPECT_EQ(sounds.files(), (std::vector<std::string>{"media/pop0.wav", "media/boom.wav"}));
-    ASSERT_EQ(carrotNodes.size(), 1u);
-    EXPECT_EQ(carrotNodes[0], row[1]);
+    ASSERT_EQ(carrotNodes().size(), 1u);
+    EXPECT_EQ(carrotNodes()[0], row[1]);
     for (scene::ISceneNode* carrot : {row[0], big[0]}) {
         EXPECT_EQ(carrot->getParent(), nullptr);
         EXPECT_EQ(carrot->getReferenceCount(), 1);  // only ours is left
@@ -202,12 +203,12 @@ TEST_F(Carrots, ACarrotIsCollectedInTheStepItsPlatformIsCulled)
     carrot->setPosition(core::vector3df(0, 6, 90));
     animate();
     scrollPlatforms(0.2);  // 10 units: the platform reaches -100
-    ASSERT_TRUE(stream.platforms.empty());
-    ASSERT_EQ(carrotNodes.size(), 2u);  // during a run the collection pass decides
+    ASSERT_TRUE(platformStream().platforms.empty());
+    ASSERT_EQ(carrotNodes().size(), 2u);  // during a run the collection pass decides
     int nodes = countNodes();
     collectCarrots();
-    EXPECT_EQ(carrotCount, 1);
-    EXPECT_TRUE(carrotNodes.empty());  // the other one left without score
+    EXPECT_EQ(carrotCount(), 1);
+    EXPECT_TRUE(carrotNodes().empty());  // the other one left without score
     std::vector<scene::ISceneNode*> sparkle = particlesUnder(engine.scene->getRootSceneNode());
     ASSERT_EQ(sparkle.size(), 1u);
     EXPECT_EQ(sparkle[0]->getPosition(), core::vector3df(0, 6, 90));
@@ -220,22 +221,22 @@ TEST_F(Carrots, CarrotsLeftBehindOutsideARunGoWithoutScore)
     for (int32_t state : {Title, EndScreen}) {
         SCOPED_TRACE(state);
         gameState = state;
-        stream.lastSpawnTime = 0;
+        platformStreamForTests().lastSpawnTime = 0;
         std::vector<scene::ISceneNode*> seen;
         for (int now = 1; now < 40000; now += 17) {
             spawnPlatform(now);
-            for (scene::ISceneNode* carrot : carrotNodes)
+            for (scene::ISceneNode* carrot : carrotNodes())
                 if (std::find(seen.begin(), seen.end(), carrot) == seen.end()) {
                     carrot->grab();
                     seen.push_back(carrot);
                 }
             scrollPlatforms(0.017);
             size_t live = 0;
-            for (scene::ISceneNode* platform : stream.platforms)
+            for (scene::ISceneNode* platform : platformStream().platforms)
                 for (scene::ISceneNode* child : platform->getChildren())
-                    live += carrotNodes.end() !=
-                            std::find(carrotNodes.begin(), carrotNodes.end(), child);
-            ASSERT_EQ(carrotNodes.size(), live);  // only carrots still on a platform
+                    live += carrotNodes().end() !=
+                            std::find(carrotNodes().begin(), carrotNodes().end(), child);
+            ASSERT_EQ(carrotNodes().size(), live);  // only carrots still on a platform
         }
         size_t gone = 0;
         for (scene::ISceneNode* carrot : seen) {
@@ -246,7 +247,7 @@ TEST_F(Carrots, CarrotsLeftBehindOutsideARunGoWithoutScore)
             carrot->drop();
         }
         EXPECT_GT(gone, 50u);
-        EXPECT_EQ(carrotCount, 0);
+        EXPECT_EQ(carrotCount(), 0);
         EXPECT_TRUE(sounds.played.empty());
         clearPlatforms();
     }

@@ -8,6 +8,7 @@
 #include "platforms.h"
 #include "random.h"
 #include "runner.h"
+#include "testhooks.h"
 #include "world.h"
 
 using namespace irr;
@@ -65,30 +66,30 @@ TEST_F(Platforms, ResetEmptiesTheStreamAndRestoresTheStart)
     for (int now = 1; now < 5000; now += 500)
         spawnPlatform(now);
     updateSpeed(25.0);
-    ASSERT_FALSE(stream.platforms.empty());
-    ASSERT_FALSE(carrotNodes.empty());
+    ASSERT_FALSE(platformStream().platforms.empty());
+    ASSERT_FALSE(carrotNodes().empty());
     int before = countNodes();
 
     resetPlatforms();
-    EXPECT_TRUE(stream.platforms.empty());
-    EXPECT_TRUE(carrotNodes.empty());
+    EXPECT_TRUE(platformStream().platforms.empty());
+    EXPECT_TRUE(carrotNodes().empty());
     EXPECT_EQ(countNodes(), 1);  // the camera alone
     EXPECT_GT(before, 1);
-    EXPECT_EQ(stream.spawnPosition, core::vector3df(0, 0, 300));
-    EXPECT_EQ(stream.removeLimitZ, -100.0f);
-    EXPECT_EQ(stream.speed, 0.05f);
-    EXPECT_EQ(stream.lastSpawnTime, 0);
-    EXPECT_EQ(stream.passTime, 0);
-    EXPECT_EQ(stream.gapTime, 0);
-    EXPECT_EQ(stream.gapMin, 200);
-    EXPECT_EQ(stream.gapMax, 300);
-    EXPECT_EQ(stream.stepMin, 15.0f);
-    EXPECT_EQ(stream.stepMax, 25.0f);
-    EXPECT_EQ(stream.speedUpTimer, 0.0);
+    EXPECT_EQ(platformStream().spawnPosition, core::vector3df(0, 0, 300));
+    EXPECT_EQ(platformStream().removeLimitZ, -100.0f);
+    EXPECT_EQ(platformStream().speed, 0.05f);
+    EXPECT_EQ(platformStream().lastSpawnTime, 0);
+    EXPECT_EQ(platformStream().passTime, 0);
+    EXPECT_EQ(platformStream().gapTime, 0);
+    EXPECT_EQ(platformStream().gapMin, 200);
+    EXPECT_EQ(platformStream().gapMax, 300);
+    EXPECT_EQ(platformStream().stepMin, 15.0f);
+    EXPECT_EQ(platformStream().stepMax, 25.0f);
+    EXPECT_EQ(platformStream().speedUpTimer, 0.0);
 
     // after a reset the next call spawns whatever the time says
     spawnPlatform(-7);
-    EXPECT_EQ(stream.platforms.size(), 1u);
+    EXPECT_EQ(platformStream().platforms.size(), 1u);
 }
 
 TEST_F(Platforms, SpawnsOnlyWhenStrictlyDue)
@@ -106,44 +107,45 @@ TEST_F(Platforms, SpawnsOnlyWhenStrictlyDue)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.now);
         resetPlatforms();
-        stream.lastSpawnTime = c.last;
-        stream.passTime = c.pass;
-        stream.gapTime = c.gap;
+        PlatformStream& schedule = platformStreamForTests();
+        schedule.lastSpawnTime = c.last;
+        schedule.passTime = c.pass;
+        schedule.gapTime = c.gap;
         spawnPlatform(c.now);
-        EXPECT_EQ(stream.platforms.size(), c.spawns ? 1u : 0u);
-        EXPECT_EQ(stream.lastSpawnTime, c.spawns ? c.now : c.last);
+        EXPECT_EQ(platformStream().platforms.size(), c.spawns ? 1u : 0u);
+        EXPECT_EQ(platformStream().lastSpawnTime, c.spawns ? c.now : c.last);
     }
 }
 
 TEST_F(Platforms, ASpawnAtTimeZeroSpawnsAgainNextCall)
 {
     spawnPlatform(0);
-    EXPECT_EQ(stream.lastSpawnTime, 0);
+    EXPECT_EQ(platformStream().lastSpawnTime, 0);
     spawnPlatform(0);
-    EXPECT_EQ(stream.platforms.size(), 2u);
+    EXPECT_EQ(platformStream().platforms.size(), 2u);
     spawnPlatform(16);
-    EXPECT_EQ(stream.platforms.size(), 3u);
+    EXPECT_EQ(platformStream().platforms.size(), 3u);
     spawnPlatform(17);  // only now a spawn time is on record
-    EXPECT_EQ(stream.platforms.size(), 3u);
+    EXPECT_EQ(platformStream().platforms.size(), 3u);
 }
 
 TEST_F(Platforms, PassTimeIsTheLengthOverTheSpeedTruncated)
 {
-    stream.speed = 0.0525f;
+    platformStreamForTests().speed = 0.0525f;
     scriptRand(plainSpawn(0));
     spawnPlatform(1000);
-    ASSERT_EQ(stream.platforms.size(), 1u);
-    EXPECT_EQ(stream.passTime, 761);  // 761.9
-    EXPECT_EQ(stream.gapTime, 200);
+    ASSERT_EQ(platformStream().platforms.size(), 1u);
+    EXPECT_EQ(platformStream().passTime, 761);  // 761.9
+    EXPECT_EQ(platformStream().gapTime, 200);
     // the near end sits on the spawn position
-    EXPECT_EQ(stream.platforms[0]->getAbsolutePosition(), core::vector3df(0, 0, 320));
+    EXPECT_EQ(platformStream().platforms[0]->getAbsolutePosition(), core::vector3df(0, 0, 320));
 }
 
 TEST_F(Platforms, SpawnDrawsInOrder)
 {
     useBox("media/plat2.obj", core::vector3df(10, 4, 30));
     gameState = Playing;
-    stream.spawnPosition.Y = 7.0f;
+    platformStreamForTests().spawnPosition.Y = 7.0f;
     scriptRand({
         5,     // mesh: 5 mod 3 = 2
         800,   // no carrots
@@ -164,14 +166,14 @@ TEST_F(Platforms, SpawnDrawsInOrder)
     EXPECT_EQ(drawCount() - before, 13);
     EXPECT_EQ(scriptedLeft(), 0u);
 
-    ASSERT_EQ(stream.platforms.size(), 1u);
-    scene::IAnimatedMeshSceneNode* platform = stream.platforms[0];
+    ASSERT_EQ(platformStream().platforms.size(), 1u);
+    scene::IAnimatedMeshSceneNode* platform = platformStream().platforms[0];
     EXPECT_EQ(platform->getMesh(), engine.scene->getMesh("media/plat2.obj"));
     EXPECT_EQ(platform->getPosition(), core::vector3df(0, 7, 315));
-    EXPECT_FLOAT_EQ(stream.spawnPosition.Y, 7.0f + 20.0f);
-    EXPECT_EQ(stream.gapTime, 242);
-    EXPECT_EQ(stream.passTime, 600);
-    EXPECT_EQ(stream.lastSpawnTime, 2000);
+    EXPECT_FLOAT_EQ(platformStream().spawnPosition.Y, 7.0f + 20.0f);
+    EXPECT_EQ(platformStream().gapTime, 242);
+    EXPECT_EQ(platformStream().passTime, 600);
+    EXPECT_EQ(platformStream().lastSpawnTime, 2000);
 
     ASSERT_EQ(platform->getChildren().size(), 1u);
     auto* rabbit = static_cast<scene::IAnimatedMeshSceneNode*>(*platform->getChildren().begin());
@@ -196,9 +198,9 @@ TEST_F(Platforms, DecorationStartsOnADrawnFrameOfTheAnimation)
 
     scriptRand({0, 999, 0, 0, 0, 0, 0, 0, 0, endFrame + 1, 0});
     spawnPlatform(3000);
-    ASSERT_EQ(stream.platforms[0]->getChildren().size(), 1u);
-    auto* rabbit =
-        static_cast<scene::IAnimatedMeshSceneNode*>(*stream.platforms[0]->getChildren().begin());
+    scene::ISceneNode* platform = platformStream().platforms.at(0);
+    ASSERT_EQ(platform->getChildren().size(), 1u);
+    auto* rabbit = static_cast<scene::IAnimatedMeshSceneNode*>(*platform->getChildren().begin());
     EXPECT_EQ(rabbit->getFrameNr(), 1.0f);
     EXPECT_FLOAT_EQ(rabbit->getAnimationSpeed(), 2000.0f);
 }
@@ -207,12 +209,12 @@ TEST_F(Platforms, HeightsStayLevelOutsideARunAndStepDuringOne)
 {
     for (int32_t state : {Title, EndScreen}) {
         gameState = state;
-        for (int now = 1; stream.platforms.size() < 20; now += 17)
+        for (int now = 1; platformStream().platforms.size() < 20; now += 17)
             spawnPlatform(now);
-        for (scene::ISceneNode* platform : stream.platforms)
+        for (scene::ISceneNode* platform : platformStream().platforms)
             EXPECT_EQ(platform->getAbsolutePosition().Y, 0.0f);
         clearPlatforms();
-        stream.lastSpawnTime = 0;
+        platformStreamForTests().lastSpawnTime = 0;
     }
 
     gameState = Title;
@@ -221,13 +223,14 @@ TEST_F(Platforms, HeightsStayLevelOutsideARunAndStepDuringOne)
     int spawnedInRun = 0;
     int ups = 0;
     for (int now = 2; spawnedInRun < 200; now += 17) {
-        size_t count = stream.platforms.size();
+        size_t count = platformStream().platforms.size();
         spawnPlatform(now);
-        if (stream.platforms.size() == count)
+        if (platformStream().platforms.size() == count)
             continue;
         ++spawnedInRun;
-        float y = stream.platforms.back()->getAbsolutePosition().Y;
-        float previous = stream.platforms[stream.platforms.size() - 2]->getAbsolutePosition().Y;
+        const std::vector<scene::IAnimatedMeshSceneNode*>& platforms = platformStream().platforms;
+        float y = platforms.back()->getAbsolutePosition().Y;
+        float previous = platforms[platforms.size() - 2]->getAbsolutePosition().Y;
         if (spawnedInRun == 1) {
             EXPECT_EQ(y, previous);  // the first platform of a run keeps the title's height
             continue;
@@ -244,7 +247,7 @@ TEST_F(Platforms, HeightsStayLevelOutsideARunAndStepDuringOne)
 
 TEST_F(Platforms, CullingAtTheLimitKeepsTheRestInOrder)
 {
-    stream.speed = 0.0f;
+    platformStreamForTests().speed = 0.0f;
     scene::ISceneNode* a = addPlatform(core::vector3df(0, 0, -150));
     scene::ISceneNode* b = addPlatform(core::vector3df(0, 0, -99.99f));
     scene::ISceneNode* c = addPlatform(core::vector3df(0, 0, -100));
@@ -252,9 +255,9 @@ TEST_F(Platforms, CullingAtTheLimitKeepsTheRestInOrder)
     a->grab();
     c->grab();
     scrollPlatforms(0.017);
-    ASSERT_EQ(stream.platforms.size(), 2u);
-    EXPECT_EQ(stream.platforms[0], b);
-    EXPECT_EQ(stream.platforms[1], d);
+    ASSERT_EQ(platformStream().platforms.size(), 2u);
+    EXPECT_EQ(platformStream().platforms[0], b);
+    EXPECT_EQ(platformStream().platforms[1], d);
     EXPECT_EQ(a->getParent(), nullptr);
     EXPECT_EQ(c->getParent(), nullptr);
     EXPECT_EQ(a->getReferenceCount(), 1);  // the scene let go of them
@@ -262,27 +265,47 @@ TEST_F(Platforms, CullingAtTheLimitKeepsTheRestInOrder)
     c->drop();
 }
 
+TEST_F(Platforms, ThePlatformAfterACulledOneStillMoves)
+{
+    // 5 units per pass: a, c and d cross the limit, b and e only move
+    platformStreamForTests().speed = 0.05f;
+    scene::ISceneNode* a = addPlatform(core::vector3df(0, 0, -96));
+    scene::ISceneNode* b = addPlatform(core::vector3df(0, 0, 0));
+    addPlatform(core::vector3df(0, 0, -97));
+    addPlatform(core::vector3df(0, 0, -98));  // right after another culled one
+    scene::ISceneNode* e = addPlatform(core::vector3df(0, 0, 10));
+    a->grab();
+    scrollPlatforms(0.1);
+    EXPECT_EQ(a->getParent(), nullptr);
+    a->drop();
+    ASSERT_EQ(platformStream().platforms.size(), 2u);
+    EXPECT_EQ(platformStream().platforms[0], b);
+    EXPECT_EQ(platformStream().platforms[1], e);
+    EXPECT_TRUE(b->getAbsolutePosition().equals(core::vector3df(0, 0, -5)));
+    EXPECT_TRUE(e->getAbsolutePosition().equals(core::vector3df(0, 0, 5)));
+}
+
 TEST_F(Platforms, ScrollMovesBySpeedTimesMilliseconds)
 {
-    stream.speed = 0.05f;
+    platformStreamForTests().speed = 0.05f;
     scene::ISceneNode* near = addPlatform(core::vector3df(3, 4, -50));
     scene::ISceneNode* far = addPlatform(core::vector3df(0, 0, 200));
     scrollPlatforms(0.5);
     EXPECT_TRUE(far->getAbsolutePosition().equals(core::vector3df(0, 0, 175)));
     EXPECT_TRUE(near->getAbsolutePosition().equals(core::vector3df(3, 4, -75)));
     scrollPlatforms(0.5);  // reaches -100 exactly
-    ASSERT_EQ(stream.platforms.size(), 1u);
-    EXPECT_EQ(stream.platforms[0], far);
+    ASSERT_EQ(platformStream().platforms.size(), 1u);
+    EXPECT_EQ(platformStream().platforms[0], far);
 }
 
 TEST_F(Platforms, SpeedUpsComeStrictlyAfterTwentySeconds)
 {
     updateSpeed(20.0);
-    EXPECT_EQ(stream.speed, 0.05f);
+    EXPECT_EQ(platformStream().speed, 0.05f);
     EXPECT_TRUE(sounds.played.empty());
     updateSpeed(0.5);
-    EXPECT_FLOAT_EQ(stream.speed, 0.0525f);
-    EXPECT_EQ(stream.speedUpTimer, 0.0);  // restarts from zero, not from the excess
+    EXPECT_FLOAT_EQ(platformStream().speed, 0.0525f);
+    EXPECT_EQ(platformStream().speedUpTimer, 0.0);  // restarts from zero, not from the excess
     ASSERT_EQ(sounds.played.size(), 1u);
     EXPECT_EQ(sounds.played[0].file, "media/speed.wav");
     EXPECT_EQ(sounds.played[0].mode, 2);
@@ -295,29 +318,53 @@ TEST_F(Platforms, SixtyFiveSecondsAliveGiveThreeSpeedUps)
     for (int step = 0; step < 65 * 60; ++step)
         updateSpeed(1.0 / 60.0);
     EXPECT_EQ(sounds.played.size(), 3u);
-    EXPECT_NEAR(stream.speed, 0.0575f, 1e-6f);
-    EXPECT_EQ(stream.gapMin, 350);
-    EXPECT_EQ(stream.gapMax, 450);
-    EXPECT_EQ(stream.stepMin, 15.0f);
-    EXPECT_EQ(stream.stepMax, 28.0f);
+    EXPECT_NEAR(platformStream().speed, 0.0575f, 1e-6f);
+    EXPECT_EQ(platformStream().gapMin, 350);
+    EXPECT_EQ(platformStream().gapMax, 450);
+    EXPECT_EQ(platformStream().stepMin, 15.0f);
+    EXPECT_EQ(platformStream().stepMax, 28.0f);
 
     // the gaps drawn from here on lie in 350 .. 449
     scriptRand({0, 999, 0, 99, 0, 999, 99, 99});
     gameState = EndScreen;
-    stream.lastSpawnTime = 0;
+    platformStreamForTests().lastSpawnTime = 0;
     spawnPlatform(0);
-    EXPECT_EQ(stream.gapTime, 350);
+    EXPECT_EQ(platformStream().gapTime, 350);
     spawnPlatform(0);
-    EXPECT_EQ(stream.gapTime, 449);
+    EXPECT_EQ(platformStream().gapTime, 449);
+}
+
+TEST_F(Platforms, HeightStepsGrowWithEverySpeedUp)
+{
+    struct Case {
+        int speedUps;
+        float smallest, largest;  // for the lowest and the highest draw, 0 and 999
+    } cases[] = {{0, 15.0f, 24.99f}, {1, 15.0f, 25.989f}, {3, 15.0f, 27.987f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speedUps);
+        resetPlatforms();
+        for (int i = 0; i < c.speedUps; ++i)
+            updateSpeed(20.5);
+        gameState = Playing;
+        // plat0, no carrots, height draw, up, gap, no decoration: twice, smallest then largest
+        scriptRand({0, 800, 0, 1, 0, 99, 0, 800, 999, 1, 0, 99});
+        spawnPlatform(1000);
+        float afterSmallest = platformStream().spawnPosition.Y;
+        platformStreamForTests().lastSpawnTime = 0;
+        spawnPlatform(1000);
+        EXPECT_EQ(scriptedLeft(), 0u);
+        EXPECT_NEAR(afterSmallest, c.smallest, 1e-3f);
+        EXPECT_NEAR(platformStream().spawnPosition.Y - afterSmallest, c.largest, 1e-3f);
+    }
 }
 
 TEST_F(Platforms, ADeadRunnerHoldsSpeedUpsBack)
 {
-    runner.dead = true;
+    runnerForTests().dead = true;
     for (int step = 0; step < 30 * 60; ++step)
         updateSpeed(1.0 / 60.0);
-    EXPECT_EQ(stream.speed, 0.05f);
-    EXPECT_GT(stream.speedUpTimer, 29.9);
+    EXPECT_EQ(platformStream().speed, 0.05f);
+    EXPECT_GT(platformStream().speedUpTimer, 29.9);
     EXPECT_TRUE(sounds.played.empty());
 }
 
@@ -327,23 +374,23 @@ TEST_F(Platforms, ClearingKeepsTheScheduleAndTheSpeed)
     for (int now = 1; now < 8000; now += 17)
         spawnPlatform(now);
     updateSpeed(21.0);
-    PlatformStream before = stream;
+    PlatformStream before = platformStream();
     ASSERT_GT(before.platforms.size(), 2u);
-    scene::ISceneNode* carrot = carrotNodes.at(0);
+    scene::ISceneNode* carrot = carrotNodes().at(0);
     carrot->grab();
 
     clearPlatforms();
-    EXPECT_TRUE(stream.platforms.empty());
-    EXPECT_TRUE(carrotNodes.empty());
+    EXPECT_TRUE(platformStream().platforms.empty());
+    EXPECT_TRUE(carrotNodes().empty());
     EXPECT_EQ(carrot->getReferenceCount(), 1);  // only ours is left
     carrot->drop();
     EXPECT_EQ(countNodes(), 1);
-    EXPECT_EQ(stream.lastSpawnTime, before.lastSpawnTime);
-    EXPECT_EQ(stream.passTime, before.passTime);
-    EXPECT_EQ(stream.gapTime, before.gapTime);
-    EXPECT_EQ(stream.speed, before.speed);
-    EXPECT_EQ(stream.gapMin, before.gapMin);
-    EXPECT_EQ(stream.spawnPosition, before.spawnPosition);
+    EXPECT_EQ(platformStream().lastSpawnTime, before.lastSpawnTime);
+    EXPECT_EQ(platformStream().passTime, before.passTime);
+    EXPECT_EQ(platformStream().gapTime, before.gapTime);
+    EXPECT_EQ(platformStream().speed, before.speed);
+    EXPECT_EQ(platformStream().gapMin, before.gapMin);
+    EXPECT_EQ(platformStream().spawnPosition, before.spawnPosition);
 }
 
 TEST_F(Platforms, QueriesOnTheStream)
@@ -388,17 +435,18 @@ TEST_F(Platforms, MissingMeshesSkipNodesWithoutTouchingTheSchedule)
     useMediaFiles();
     ASSERT_EQ(chdir(empty), 0);
 
-    stream.lastSpawnTime = 500;
-    stream.passTime = 10;
-    stream.gapTime = 10;
+    PlatformStream& schedule = platformStreamForTests();
+    schedule.lastSpawnTime = 500;
+    schedule.passTime = 10;
+    schedule.gapTime = 10;
     long before = drawCount();
     spawnPlatform(600);
     spawnPlatform(601);
     EXPECT_EQ(drawCount() - before, 2);  // the mesh draws only
-    EXPECT_TRUE(stream.platforms.empty());
-    EXPECT_EQ(stream.lastSpawnTime, 500);
-    EXPECT_EQ(stream.passTime, 10);
-    EXPECT_EQ(stream.gapTime, 10);
+    EXPECT_TRUE(platformStream().platforms.empty());
+    EXPECT_EQ(platformStream().lastSpawnTime, 500);
+    EXPECT_EQ(platformStream().passTime, 10);
+    EXPECT_EQ(platformStream().gapTime, 10);
 
     // platforms there, carrots and decoration missing: the draws are spent all the same
     useBox("media/plat0.obj", platformSize);
@@ -407,11 +455,11 @@ TEST_F(Platforms, MissingMeshesSkipNodesWithoutTouchingTheSchedule)
     scriptRand({0, 0, 0, 50, 1000, 1000, 1, 0, 0, 0, 0, 0, 0, 0, 0});
     spawnPlatform(700);
     EXPECT_EQ(scriptedLeft(), 0u);
-    ASSERT_EQ(stream.platforms.size(), 1u);
-    EXPECT_TRUE(stream.platforms[0]->getChildren().empty());
-    EXPECT_TRUE(carrotNodes.empty());
-    EXPECT_EQ(stream.gapTime, 201);
-    EXPECT_EQ(stream.lastSpawnTime, 700);
+    ASSERT_EQ(platformStream().platforms.size(), 1u);
+    EXPECT_TRUE(platformStream().platforms[0]->getChildren().empty());
+    EXPECT_TRUE(carrotNodes().empty());
+    EXPECT_EQ(platformStream().gapTime, 201);
+    EXPECT_EQ(platformStream().lastSpawnTime, 700);
 
     EXPECT_EQ(chdir(here), 0);
     free(here);

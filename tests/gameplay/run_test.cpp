@@ -90,7 +90,7 @@ TEST_F(WholeRun, MinutesOfPlayLeakNoNodesAndNoReferences)
     // still holds one. Platforms are not held: a held platform would keep its carrots parented.
     std::set<scene::ISceneNode*> carrotsSeen;
     auto keepTrack = [&] {
-        for (scene::ISceneNode* carrot : carrotNodes)
+        for (scene::ISceneNode* carrot : carrotNodes())
             if (carrotsSeen.insert(carrot).second)
                 carrot->grab();
     };
@@ -108,7 +108,7 @@ TEST_F(WholeRun, MinutesOfPlayLeakNoNodesAndNoReferences)
         if (gameState != lastState) {
             if (lastState == Playing) {
                 longestRun = std::max(longestRun, runTime);
-                bestScore = std::max(bestScore, carrotCount);
+                bestScore = std::max(bestScore, carrotCount());
             }
             lastState = gameState;
             stateTime = 0;
@@ -117,11 +117,11 @@ TEST_F(WholeRun, MinutesOfPlayLeakNoNodesAndNoReferences)
         if (gameState == Title && stateTime > 3.0 && clock < playSeconds) {
             press();
             ++runs;
-            ASSERT_NE(runner.runnerNode, nullptr);
+            ASSERT_NE(runnerState().runnerNode, nullptr);
             // the rest pose's box, whatever pose the last run left the shared mesh in
             if (firstHalfHeight < 0)
-                firstHalfHeight = runner.halfHeight;
-            EXPECT_FLOAT_EQ(runner.halfHeight, firstHalfHeight);
+                firstHalfHeight = runnerState().halfHeight;
+            EXPECT_FLOAT_EQ(runnerState().halfHeight, firstHalfHeight);
         } else if (gameState == EndScreen && (stateTime > 2.0 || clock >= playSeconds)) {
             press();
             if (clock >= playSeconds)
@@ -132,8 +132,8 @@ TEST_F(WholeRun, MinutesOfPlayLeakNoNodesAndNoReferences)
         step();
         keepTrack();
         if (gameState == Playing) {
-            mostPlatforms = std::max(mostPlatforms, stream.platforms.size());
-            mostCarrots = std::max(mostCarrots, carrotNodes.size());
+            mostPlatforms = std::max(mostPlatforms, platformStream().platforms.size());
+            mostCarrots = std::max(mostCarrots, carrotNodes().size());
             runTime += stepMs / 1000.0;
         }
         stateTime += stepMs / 1000.0;
@@ -152,9 +152,9 @@ TEST_F(WholeRun, MinutesOfPlayLeakNoNodesAndNoReferences)
 
     // back on the title screen: the stream is empty and everything that came and went is freed
     ASSERT_EQ(gameState, Title);
-    EXPECT_TRUE(stream.platforms.empty());
-    EXPECT_TRUE(carrotNodes.empty());
-    EXPECT_EQ(runner.runnerNode, nullptr);
+    EXPECT_TRUE(platformStream().platforms.empty());
+    EXPECT_TRUE(carrotNodes().empty());
+    EXPECT_EQ(runnerState().runnerNode, nullptr);
     EXPECT_EQ(countNodes(), nodesOnTitle);
     EXPECT_EQ(engine.gui->getRootGUIElement()->getChildren().size(), guiOnTitle);
     int heldElsewhere = 0;

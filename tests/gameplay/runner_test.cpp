@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 #include "engine.h"
@@ -28,7 +29,7 @@ protected:
         for (int i = 0; i < static_cast<int>(seconds / subStep + 0.5); ++i)
             updateRunner(subStep);
     }
-    static float y() { return runner.runnerNode->getAbsolutePosition().Y; }
+    static float y() { return runnerState().runnerNode->getAbsolutePosition().Y; }
 
     // A runner that has met its first platform (far below it) and is falling freely.
     scene::ISceneNode* startFalling()
@@ -36,7 +37,7 @@ protected:
         createRunner();
         scene::ISceneNode* below = addPlatform(core::vector3df(0, -1000, 30));
         updateRunner(subStep);
-        EXPECT_TRUE(runner.started);
+        EXPECT_TRUE(runnerState().started);
         return below;
     }
 
@@ -56,28 +57,28 @@ TEST_F(RunnerTest, CreatesTheRabbitWithItsStarTrail)
 {
     int before = countNodes();
     createRunner();
-    scene::IAnimatedMeshSceneNode* node = runner.runnerNode;
+    scene::IAnimatedMeshSceneNode* node = runnerState().runnerNode;
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->getParent(), engine.scene->getRootSceneNode());
     EXPECT_EQ(node->getMesh(), engine.scene->getMesh("media/rabbit.b3d"));
     EXPECT_EQ(node->getAbsolutePosition(), core::vector3df(0, startHeight, 0));
     EXPECT_EQ(node->getRotation(), core::vector3df(90, 0, 0));
     EXPECT_FLOAT_EQ(node->getAnimationSpeed(), 12000.0f);
-    EXPECT_EQ(runner.halfHeight, 2.0f);  // the mesh's own box, not turned by the pose
-    EXPECT_EQ(runner.fallSpeed, 0.0f);
-    EXPECT_EQ(runner.jumpStrength, 100.0f);
-    EXPECT_FALSE(runner.started);
-    EXPECT_FALSE(runner.dead);
+    EXPECT_EQ(runnerState().halfHeight, 2.0f);  // the mesh's own box, not turned by the pose
+    EXPECT_EQ(runnerState().fallSpeed, 0.0f);
+    EXPECT_EQ(runnerState().jumpStrength, 100.0f);
+    EXPECT_FALSE(runnerState().started);
+    EXPECT_FALSE(runnerState().dead);
 
-    ASSERT_NE(runner.trailNode, nullptr);
-    EXPECT_EQ(runner.trailNode->getParent(), node);
-    EXPECT_EQ(runner.trailNode->getPosition(), core::vector3df(1, 1, 2));
-    expectStars(runner.trailNode, core::vector3df(0, -0.025f, -0.025f), 40, 50, 1000, 20,
+    ASSERT_NE(runnerState().trailNode, nullptr);
+    EXPECT_EQ(runnerState().trailNode->getParent(), node);
+    EXPECT_EQ(runnerState().trailNode->getPosition(), core::vector3df(1, 1, 2));
+    expectStars(runnerState().trailNode, core::vector3df(0, -0.025f, -0.025f), 40, 50, 1000, 20,
                 "media/star.png");
     EXPECT_EQ(countNodes(), before + 2);
 
     removeRunner();
-    EXPECT_EQ(runner.runnerNode, nullptr);
+    EXPECT_EQ(runnerState().runnerNode, nullptr);
     EXPECT_EQ(countNodes(), before);
     removeRunner();  // nothing left to remove
     EXPECT_EQ(countNodes(), before);
@@ -91,8 +92,8 @@ TEST_F(RunnerTest, HoversUntilAPlatformComesWithinFortyUnits)
     jump();
     run(1.0);
     EXPECT_EQ(y(), startHeight);
-    EXPECT_FALSE(runner.started);
-    EXPECT_EQ(runner.fallSpeed, 0.0f);
+    EXPECT_FALSE(runnerState().started);
+    EXPECT_EQ(runnerState().fallSpeed, 0.0f);
     EXPECT_TRUE(sounds.played.empty());
     EXPECT_EQ(textsShowing(L"GO!"), 0);
     EXPECT_EQ(camera->getPosition(), core::vector3df(0, startHeight, 0) + cameraOffset);
@@ -101,7 +102,7 @@ TEST_F(RunnerTest, HoversUntilAPlatformComesWithinFortyUnits)
     platform->setPosition(core::vector3df(0, -300, 39.99f));
     platform->updateAbsolutePosition();
     updateRunner(subStep);
-    EXPECT_TRUE(runner.started);
+    EXPECT_TRUE(runnerState().started);
     EXPECT_EQ(textsShowing(L"GO!"), 1);
     run(1.0);
     EXPECT_EQ(textsShowing(L"GO!"), 1);  // once per run
@@ -115,7 +116,7 @@ TEST_F(RunnerTest, AProbeInsideAPlatformStartsTheRunnerToo)
     addPlatform(core::vector3df(0, 15, 100), "media/plat1.obj");
     ASSERT_GT(nearestPlatformDistance(core::vector3df(0, 20, 0)), 40.0f);
     updateRunner(subStep);
-    EXPECT_TRUE(runner.started);
+    EXPECT_TRUE(runnerState().started);
     EXPECT_EQ(textsShowing(L"GO!"), 1);
 }
 
@@ -126,14 +127,14 @@ TEST_F(RunnerTest, JumpsInTheAirHalveUntilSpent)
     const float expected[] = {100, 50, 25, 12.5f, 6.25f, 3.125f, 1.5625f};
     for (float speed : expected) {
         jump();
-        EXPECT_EQ(runner.fallSpeed, -speed);
+        EXPECT_EQ(runnerState().fallSpeed, -speed);
         updateRunner(subStep);
     }
-    EXPECT_EQ(runner.jumpStrength, 0.78125f);
-    float before = runner.fallSpeed;
+    EXPECT_EQ(runnerState().jumpStrength, 0.78125f);
+    float before = runnerState().fallSpeed;
     jump();
-    EXPECT_EQ(runner.fallSpeed, before);  // the eighth press only makes its sound
-    EXPECT_EQ(runner.jumpStrength, 0.78125f);
+    EXPECT_EQ(runnerState().fallSpeed, before);  // the eighth press only makes its sound
+    EXPECT_EQ(runnerState().jumpStrength, 0.78125f);
     std::vector<std::string> la = {"media/la0.wav", "media/la1.wav", "media/la2.wav",
                                    "media/la0.wav", "media/la1.wav", "media/la2.wav",
                                    "media/la0.wav", "media/la1.wav"};
@@ -145,19 +146,19 @@ TEST_F(RunnerTest, JumpsInTheAirHalveUntilSpent)
 TEST_F(RunnerTest, StandingKeepsFullStrength)
 {
     standOnPlatform();
-    EXPECT_EQ(runner.jumpStrength, 100.0f);
+    EXPECT_EQ(runnerState().jumpStrength, 100.0f);
     EXPECT_NEAR(y(), 19.0f, 0.1f);  // lower probes on the top face
     run(3.0);
-    EXPECT_EQ(runner.jumpStrength, 100.0f);
+    EXPECT_EQ(runnerState().jumpStrength, 100.0f);
     EXPECT_NEAR(y(), 19.0f, 0.1f);
 
     jump();
-    EXPECT_EQ(runner.jumpStrength, 50.0f);
+    EXPECT_EQ(runnerState().jumpStrength, 50.0f);
     updateRunner(subStep);  // still in the box, so on top again
-    EXPECT_EQ(runner.jumpStrength, 100.0f);
+    EXPECT_EQ(runnerState().jumpStrength, 100.0f);
     run(0.2);
     jump();
-    EXPECT_EQ(runner.fallSpeed, -100.0f);  // the first jump in the air is full again
+    EXPECT_EQ(runnerState().fallSpeed, -100.0f);  // the first jump in the air is full again
 }
 
 TEST_F(RunnerTest, AFullJumpRisesAboutFiftyUnitsInASecond)
@@ -174,7 +175,7 @@ TEST_F(RunnerTest, AFullJumpRisesAboutFiftyUnitsInASecond)
             topTime = i * subStep;
         }
         if (i < 300) {
-            EXPECT_EQ(runner.runnerNode->getRotation(), core::vector3df(45, 0, 0));
+            EXPECT_EQ(runnerState().runnerNode->getRotation(), core::vector3df(45, 0, 0));
         }
     }
     EXPECT_NEAR(top - ground, 50.0f, 1.0f);
@@ -186,12 +187,12 @@ TEST_F(RunnerTest, PoseFollowsTheVerticalSpeed)
     startFalling();
     jump();
     updateRunner(subStep);
-    EXPECT_EQ(runner.runnerNode->getRotation(), core::vector3df(45, 0, 0));
-    EXPECT_FALSE(runner.runnerNode->getLoopMode());
+    EXPECT_EQ(runnerState().runnerNode->getRotation(), core::vector3df(45, 0, 0));
+    EXPECT_FALSE(runnerState().runnerNode->getLoopMode());
     run(1.5);
-    EXPECT_GT(runner.fallSpeed, 0.0f);
-    EXPECT_EQ(runner.runnerNode->getRotation(), core::vector3df(90, 0, 0));
-    EXPECT_TRUE(runner.runnerNode->getLoopMode());
+    EXPECT_GT(runnerState().fallSpeed, 0.0f);
+    EXPECT_EQ(runnerState().runnerNode->getRotation(), core::vector3df(90, 0, 0));
+    EXPECT_TRUE(runnerState().runnerNode->getLoopMode());
 }
 
 TEST_F(RunnerTest, AHeadBumpStopsTheRise)
@@ -204,22 +205,62 @@ TEST_F(RunnerTest, AHeadBumpStopsTheRise)
     for (int i = 0; i < 600; ++i) {
         updateRunner(subStep);
         top = std::max(top, y());
-        if (y() > 25.0f && runner.fallSpeed >= 0.0f)
+        if (y() > 25.0f && runnerState().fallSpeed >= 0.0f)
             stopped = true;
     }
     EXPECT_TRUE(stopped);
     EXPECT_LE(top, 28.2f);  // upper probes barely into the ceiling
     EXPECT_NEAR(y(), 19.0f, 0.2f);  // back down on the floor
-    EXPECT_EQ(runner.jumpStrength, 100.0f);
+    EXPECT_EQ(runnerState().jumpStrength, 100.0f);
+}
+
+TEST_F(RunnerTest, LandingAndHeadBumpEaseFiveTimesTheGapPerSecond)
+{
+    // Each case puts the rabbit one unit from where the platform would leave it and takes one
+    // sub-step: a fifth of that unit per second of the step closes.
+    struct Case {
+        const char* name;
+        float platformY;  // the platform's centre; it is 10 high
+        float from;       // the rabbit's height as the sub-step starts
+        bool rising;
+        float eased;  // how far one second's worth would move it
+    } cases[] = {
+        {"landing on a top at 17", 12.0f, 18.0f, false, 5.0f},      // settles at 19
+        {"bumping an underside at 30", 35.0f, 29.0f, true, -5.0f},  // settles at 28
+    };
+    for (const Case& c : cases) {
+        for (double dt : {0.01, 0.04}) {
+            SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(dt));
+            removeRunner();
+            clearPlatforms();
+            createRunner();
+            addPlatform(core::vector3df(0, c.platformY, 0));
+            scene::ISceneNode* node = runnerState().runnerNode;
+            node->setPosition(core::vector3df(0, c.from, 0));
+            node->updateAbsolutePosition();
+            updateRunner(subStep);  // it starts; at rest it neither lands nor bumps
+            ASSERT_TRUE(runnerState().started);
+            if (c.rising)
+                jump();
+            ASSERT_EQ(runnerState().fallSpeed > 0.0f, !c.rising);
+            node->setPosition(core::vector3df(0, c.from, 0));
+            node->updateAbsolutePosition();
+
+            updateRunner(dt);
+            EXPECT_NEAR(y(), c.from + c.eased * dt, 1e-4);
+            // the vertical speed was stopped, so only this step's gravity is left in it
+            EXPECT_NEAR(runnerState().fallSpeed, 100.0 * dt, 1e-4);
+        }
+    }
 }
 
 TEST_F(RunnerTest, FallSpeedReachesItsLimitAfterOneSecond)
 {
     startFalling();
     run(1.0 - subStep);
-    EXPECT_NEAR(runner.fallSpeed, 100.0f, 0.01f);
+    EXPECT_NEAR(runnerState().fallSpeed, 100.0f, 0.01f);
     run(0.5);
-    EXPECT_EQ(runner.fallSpeed, 100.0f);
+    EXPECT_EQ(runnerState().fallSpeed, 100.0f);
 }
 
 TEST_F(RunnerTest, FallDepthsAreStrict)
@@ -239,11 +280,11 @@ TEST_F(RunnerTest, FallDepthsAreStrict)
         sounds.played.clear();
         removeRunner();
         createRunner();
-        runner.runnerNode->setPosition(core::vector3df(0, c.y, 0));
-        runner.runnerNode->updateAbsolutePosition();
+        runnerState().runnerNode->setPosition(core::vector3df(0, c.y, 0));
+        runnerState().runnerNode->updateAbsolutePosition();
         scriptRand({5});
         EXPECT_EQ(checkFall(), c.over);
-        EXPECT_EQ(runner.dead, c.dies);
+        EXPECT_EQ(runnerState().dead, c.dies);
         EXPECT_EQ(sounds.files(), c.dies ? std::vector<std::string>{"media/die2.wav"}
                                          : std::vector<std::string>{});
         checkFall();
@@ -255,7 +296,7 @@ TEST_F(RunnerTest, AnEmptyStreamKillsAndEndsInOneCall)
 {
     createRunner();
     EXPECT_TRUE(checkFall());
-    EXPECT_TRUE(runner.dead);
+    EXPECT_TRUE(runnerState().dead);
     EXPECT_EQ(sounds.played.size(), 1u);
 }
 
@@ -263,26 +304,26 @@ TEST_F(RunnerTest, AfterDeathTheCameraStaysAndKeepsLooking)
 {
     scene::ISceneNode* platform = startFalling();
     run(0.5);
-    core::vector3df p = runner.runnerNode->getAbsolutePosition();
+    core::vector3df p = runnerState().runnerNode->getAbsolutePosition();
     EXPECT_EQ(camera->getPosition(), p + cameraOffset);
     EXPECT_EQ(camera->getTarget(), p);
 
     platform->setPosition(core::vector3df(0, 500, 30));  // now far above: dead at once
     platform->updateAbsolutePosition();
     EXPECT_FALSE(checkFall());
-    ASSERT_TRUE(runner.dead);
+    ASSERT_TRUE(runnerState().dead);
     core::vector3df cameraPlace = camera->getPosition();
-    core::vector3df turn = runner.runnerNode->getRotation();
+    core::vector3df turn = runnerState().runnerNode->getRotation();
     sounds.played.clear();
     jump();
     EXPECT_TRUE(sounds.played.empty());
 
     run(1.0);
-    p = runner.runnerNode->getAbsolutePosition();
+    p = runnerState().runnerNode->getAbsolutePosition();
     EXPECT_LT(p.Y, cameraPlace.Y - cameraOffset.Y - 50.0f);
     EXPECT_EQ(camera->getPosition(), cameraPlace);
     EXPECT_EQ(camera->getTarget(), p);
-    core::vector3df tumbled = runner.runnerNode->getRotation() - turn;
+    core::vector3df tumbled = runnerState().runnerNode->getRotation() - turn;
     EXPECT_NEAR(tumbled.X, 120.0f, 0.1f);  // 120 degrees a second about each axis
     EXPECT_NEAR(tumbled.Y, 120.0f, 0.1f);
     EXPECT_NEAR(tumbled.Z, 120.0f, 0.1f);
@@ -324,13 +365,13 @@ TEST_F(RunnerTest, WithoutItsMeshTheRunnerStillPlays)
     ASSERT_EQ(chdir(empty), 0);
 
     createRunner();
-    ASSERT_NE(runner.runnerNode, nullptr);
-    EXPECT_EQ(runner.runnerNode->getMesh(), nullptr);
-    EXPECT_GT(runner.halfHeight, 0.0f);
+    ASSERT_NE(runnerState().runnerNode, nullptr);
+    EXPECT_EQ(runnerState().runnerNode->getMesh(), nullptr);
+    EXPECT_GT(runnerState().halfHeight, 0.0f);
     addPlatform(core::vector3df(0, 12, 0));
     run(1.0);
-    EXPECT_TRUE(runner.started);
-    EXPECT_NEAR(y(), 17.0f + runner.halfHeight, 0.1f);  // standing on the top face
+    EXPECT_TRUE(runnerState().started);
+    EXPECT_NEAR(y(), 17.0f + runnerState().halfHeight, 0.1f);  // standing on the top face
     jump();
     run(0.5);
     EXPECT_GT(y(), 30.0f);

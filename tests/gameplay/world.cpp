@@ -8,6 +8,7 @@
 #include "gamestate.h"
 #include "platforms.h"
 #include "runner.h"
+#include "testhooks.h"
 #include "textoverlay.h"
 
 using namespace irr;
@@ -86,6 +87,10 @@ void World::SetUp()
 {
     script.clear();
     engine.sound = &sounds;
+    // each module lets go of what it holds while the scene still has it
+    resetRunner();
+    resetPlatforms();
+    resetCarrots();
     engine.scene->clear();
     engine.gui->clear();
     camera = engine.scene->addCameraSceneNodeFPS(nullptr, 0.0f, 0.0f, -1, nullptr, 0, false, 0.0f);
@@ -93,18 +98,14 @@ void World::SetUp()
     engine.timer->setTime(1000);
     useMediaFiles();
     gameState = Title;
-    runner = Runner();
-    stream = PlatformStream();
-    resetPlatforms();
-    resetCarrotCount();
     srand(1234);
 }
 
 void World::TearDown()
 {
-    removeRunner();
-    clearPlatforms();
-    removeCarrotHud();
+    resetRunner();
+    resetPlatforms();
+    resetCarrots();
     while (!overlayTexts.empty())
         removeText(overlayTexts.front().handle);
     useMediaFiles();
@@ -140,7 +141,7 @@ scene::IAnimatedMeshSceneNode* World::addPlatform(const core::vector3df& at, con
         engine.scene->addAnimatedMeshSceneNode(engine.scene->getMesh(file));
     node->setPosition(at);
     node->updateAbsolutePosition();
-    stream.platforms.push_back(node);
+    platformStreamForTests().platforms.push_back(node);
     return node;
 }
 

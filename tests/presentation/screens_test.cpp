@@ -21,6 +21,7 @@
 #include "music.h"
 #include "nulldevice.h"
 #include "screens.h"
+#include "testhooks.h"
 #include "textoverlay.h"
 
 using namespace irr;
@@ -131,14 +132,14 @@ protected:
     void SetUp() override
     {
         engine.sound = &sound;
-        carrotCount = 0;
+        resetCarrots();
         gameState = Playing;
     }
     void TearDown() override
     {
         stopMusic();
         engine.sound = nullptr;
-        carrotCount = 0;
+        resetCarrots();
     }
     ScratchDir dir;        // before the device, so the fonts come from the scratch folder's link
     NullDevice null{800, 600};
@@ -189,7 +190,7 @@ void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSoundEngine& sou
     // timed texts of the run still on screen; the end screen clears them
     shoutText(L"GO!", screenCenterY());
     blinkText(L"< administering speed >", screenCenterY(), 3.5);
-    carrotCount = c.score;
+    setCarrotCountForTests(c.score);
     gameState = Playing;
     sound.calls.clear();
 
@@ -311,7 +312,7 @@ TEST_F(ScreensTest, EndScreenInAFolderThatCannotBeWritten)
 
 TEST_F(ScreensTest, SecondRunShowsTheRecordJustSet)
 {
-    carrotCount = 12;
+    setCarrotCountForTests(12);
     showEndScreen();
     ASSERT_EQ(readBytes("score.dat"), (Bytes{12, 0, 0, 0}));
     EXPECT_EQ(textOf(endLastScoreText), L"Last High Score: 0");
@@ -323,10 +324,10 @@ TEST_F(ScreensTest, SecondRunShowsTheRecordJustSet)
     key.KeyInput.PressedDown = true;
     EXPECT_TRUE(gameEventReceiver.OnEvent(key));
     ASSERT_EQ(gameState, Title);
-    EXPECT_EQ(carrotCount, 0);
+    EXPECT_EQ(carrotCount(), 0);
 
     gameState = Playing;
-    carrotCount = 5;
+    setCarrotCountForTests(5);
     showEndScreen();
     EXPECT_EQ(textOf(endLastScoreText), L"Last High Score: 12");
     EXPECT_EQ(endRecordText, noText);

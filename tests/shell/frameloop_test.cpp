@@ -11,6 +11,7 @@
 #include "logcapture.h"
 #include "platforms.h"
 #include "runner.h"
+#include "testhooks.h"
 #include "screens.h"
 #include "shellworld.h"
 #include "textoverlay.h"
@@ -163,14 +164,14 @@ TEST(GameStep, TitleStreamsPlatformsButLeavesTheRunAlone)
     showTitleScreen();
     world.at(3000);
     startFrameLoop(world.loop);
-    double timerBefore = stream.speedUpTimer;
+    double timerBefore = platformStream().speedUpTimer;
     ASSERT_EQ(overlayTexts.size(), 1u) << "the title prompt needs media/blinkfont.xml";
     double promptAge = overlayTexts[0].age;
 
     world.at(3020);
     EXPECT_DOUBLE_EQ(framePass(world.loop), 0.02);
-    EXPECT_EQ(stream.speedUpTimer, timerBefore);
-    EXPECT_FALSE(stream.platforms.empty()) << "the stream spawns in the title state";
+    EXPECT_EQ(platformStream().speedUpTimer, timerBefore);
+    EXPECT_FALSE(platformStream().platforms.empty()) << "the stream spawns in the title state";
     EXPECT_DOUBLE_EQ(overlayTexts[0].age, promptAge + 0.02);
     EXPECT_EQ(gameState, Title);
 }
@@ -183,10 +184,30 @@ TEST(GameStep, PlayingAdvancesTheSpeedUpTimerByDt)
     ASSERT_EQ(gameState, Playing);
     world.at(7000);
     startFrameLoop(world.loop);
-    double timerBefore = stream.speedUpTimer;
+    double timerBefore = platformStream().speedUpTimer;
     world.at(7250);
     EXPECT_DOUBLE_EQ(framePass(world.loop), 0.25);
-    EXPECT_DOUBLE_EQ(stream.speedUpTimer, timerBefore + 0.25);
+    EXPECT_DOUBLE_EQ(platformStream().speedUpTimer, timerBefore + 0.25);
+}
+
+TEST(GameStep, PlayingMovesTheRunnerInTenSubStepsOfATenthEach)
+{
+    LoopWorld world;
+    showTitleScreen();
+    gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
+    ASSERT_EQ(gameState, Playing);
+    ASSERT_NE(runnerState().runnerNode, nullptr) << "the runner needs media/rabbit.b3d";
+    runnerForTests().started = true;  // falling freely: the platforms are far ahead
+    world.at(5000);
+    startFrameLoop(world.loop);
+
+    world.at(5100);
+    EXPECT_DOUBLE_EQ(framePass(world.loop), 0.1);
+    // Falling from rest under 100 units/s²: n sub-steps of h drop 100·h²·n(n-1)/2, so ten of
+    // 0.01 s drop 0.45 (one of 0.1 s none, twenty of 0.005 s 0.475); the speed gained is 10.
+    EXPECT_NEAR(runnerState().runnerNode->getAbsolutePosition().Y, startHeight - 0.45f, 1e-3f);
+    EXPECT_NEAR(runnerState().fallSpeed, 10.0f, 1e-3f);
+    EXPECT_EQ(gameState, Playing);
 }
 
 TEST(GameStep, AFallEndsTheRunWithinTheSameStep)
@@ -200,19 +221,19 @@ TEST(GameStep, AFallEndsTheRunWithinTheSameStep)
     framePass(world.loop);  // nothing due yet
     world.at(2017);
     framePass(world.loop);  // a platform spawns
-    carrotCount = 2;        // no score.dat here: a record
-    runner.started = true;
-    ASSERT_NE(runner.runnerNode, nullptr) << "the runner needs media/rabbit.b3d";
-    runner.runnerNode->setPosition(core::vector3df(0, lowestPlatformY() - 5000, 0));
-    runner.runnerNode->updateAbsolutePosition();
+    setCarrotCountForTests(2);  // no score.dat here: a record
+    runnerForTests().started = true;
+    ASSERT_NE(runnerState().runnerNode, nullptr) << "the runner needs media/rabbit.b3d";
+    runnerState().runnerNode->setPosition(core::vector3df(0, lowestPlatformY() - 5000, 0));
+    runnerState().runnerNode->updateAbsolutePosition();
     int drawsBefore = world.counter->draws;
 
     LogCapture log;
     world.at(2040);
     EXPECT_DOUBLE_EQ(framePass(world.loop), 0.023);
 
-    EXPECT_EQ(runner.runnerNode, nullptr);
-    EXPECT_TRUE(stream.platforms.empty());
+    EXPECT_EQ(runnerState().runnerNode, nullptr);
+    EXPECT_TRUE(platformStream().platforms.empty());
     EXPECT_EQ(gameState, EndScreen);
     EXPECT_NE(log.text().find("END GAME "), std::string::npos) << log.text();
     EXPECT_EQ(world.counter->draws, drawsBefore + 1) << "the same step still draws";

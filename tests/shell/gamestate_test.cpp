@@ -8,6 +8,7 @@
 #include "logcapture.h"
 #include "platforms.h"
 #include "runner.h"
+#include "testhooks.h"
 #include "screens.h"
 #include "shellworld.h"
 #include "textoverlay.h"
@@ -68,7 +69,7 @@ void enterState(int32_t state)
         return;
     gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
     if (state == Playing) {
-        runner.started = true;  // past "GO!", so a jump shows
+        runnerForTests().started = true;  // past "GO!", so a jump shows
         return;
     }
     // what the step does when a fall ends the run
@@ -89,7 +90,7 @@ TEST(OnEvent, EachEventInEachState)
             enterState(state);
             ASSERT_EQ(gameState, state);
             size_t soundCalls = world.sound.calls.size();
-            float strengthBefore = runner.jumpStrength;
+            float strengthBefore = runnerState().jumpStrength;
 
             LogCapture log;
             bool used = gameEventReceiver.OnEvent(c.event);
@@ -122,7 +123,7 @@ TEST(OnEvent, EachEventInEachState)
                     EXPECT_EQ(gameState, Playing);
                     ASSERT_EQ(newCalls.size(), 1u);
                     EXPECT_EQ(newCalls[0].rfind("play media/la", 0), 0u) << newCalls[0];
-                    EXPECT_EQ(runner.fallSpeed, -strengthBefore);
+                    EXPECT_EQ(runnerState().fallSpeed, -strengthBefore);
                     EXPECT_EQ(logged, "");
                 } else {
                     EXPECT_EQ(gameState, Title);
@@ -142,7 +143,7 @@ TEST(OnEvent, HeldKeyRepeatsEachJump)
     gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
     gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
     EXPECT_EQ(world.sound.calls.size(), before + 2);
-    EXPECT_EQ(runner.jumpStrength, 25.0f);
+    EXPECT_EQ(runnerState().jumpStrength, 25.0f);
 }
 
 TEST(OnEvent, StartingARunInOrder)
@@ -190,7 +191,7 @@ TEST(OnEvent, LeavingTheEndScreenInOrder)
         SCOPED_TRACE(record ? "after a record" : "without a record");
         ShellWorld world;
         enterState(Playing);
-        carrotCount = record ? 3 : 0;  // no score.dat here: stored high score 0
+        setCarrotCountForTests(record ? 3 : 0);  // no score.dat here: stored high score 0
         removeRunner();
         clearPlatforms();
         showEndScreen();
@@ -222,7 +223,7 @@ TEST(OnEvent, LeavingTheEndScreenInOrder)
         }
         for (const OverlayText& text : overlayTexts)
             EXPECT_NE(text.handle, recordText);
-        EXPECT_EQ(carrotCount, 0);
+        EXPECT_EQ(carrotCount(), 0);
         EXPECT_EQ(gameState, Title);
         EXPECT_EQ(engine.device->getEventReceiver(), &gameEventReceiver);
         EXPECT_NE(titlePromptText, noText);

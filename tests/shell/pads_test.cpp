@@ -27,6 +27,7 @@
 #include "pads.h"
 #include "platforms.h"
 #include "runner.h"
+#include "testhooks.h"
 #include "screens.h"
 #include "shellworld.h"
 
@@ -117,7 +118,7 @@ void enterState(int32_t state)
         return;
     gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
     if (state == Playing) {
-        runner.started = true;  // past "GO!", so a jump shows
+        runnerForTests().started = true;  // past "GO!", so a jump shows
         return;
     }
     removeRunner();
@@ -163,8 +164,8 @@ Outcome outcomeAfter(ShellWorld& world, const std::function<void()>& input)
     outcome.log = log.text();
     std::vector<std::string> sounds = world.sound.names();
     outcome.sounds.assign(sounds.begin() + soundsBefore, sounds.end());
-    outcome.fallSpeed = runner.fallSpeed;
-    outcome.jumpStrength = runner.jumpStrength;
+    outcome.fallSpeed = runnerState().fallSpeed;
+    outcome.jumpStrength = runnerState().jumpStrength;
     outcome.closed = !world.real->run();
     return outcome;
 }
@@ -309,10 +310,10 @@ TEST(Pads, PlugInPressReleaseUnplugWhileTheGameRuns)
     first->button(SDL_CONTROLLER_BUTTON_A, true);
     world.pass();
     EXPECT_EQ(gameState, Playing);
-    runner.started = true;
+    runnerForTests().started = true;
     first->button(SDL_CONTROLLER_BUTTON_A, false);
     world.pass();
-    EXPECT_EQ(runner.fallSpeed, 0.0f) << "a release must not jump";
+    EXPECT_EQ(runnerState().fallSpeed, 0.0f) << "a release must not jump";
 
     // a second pad of the other kind next to the first; both play
     VirtualPad second(VirtualPad::Joystick);
@@ -320,8 +321,8 @@ TEST(Pads, PlugInPressReleaseUnplugWhileTheGameRuns)
     EXPECT_EQ(openPadCount(), 2);
     second.button(2, true);
     world.pass();
-    EXPECT_LT(runner.fallSpeed, 0.0f) << "the stick's press should have jumped";
-    float strength = runner.jumpStrength;
+    EXPECT_LT(runnerState().fallSpeed, 0.0f) << "the stick's press should have jumped";
+    float strength = runnerState().jumpStrength;
 
     first.reset();
     world.pass();
@@ -330,7 +331,7 @@ TEST(Pads, PlugInPressReleaseUnplugWhileTheGameRuns)
     world.pass();
     second.button(2, true);
     world.pass();
-    EXPECT_EQ(runner.jumpStrength, strength / 2) << "the remaining pad should still jump";
+    EXPECT_EQ(runnerState().jumpStrength, strength / 2) << "the remaining pad should still jump";
 
     // plugged in again: a new pad to SDL, opened like the first time
     first.emplace(VirtualPad::Controller);
@@ -338,7 +339,7 @@ TEST(Pads, PlugInPressReleaseUnplugWhileTheGameRuns)
     EXPECT_EQ(openPadCount(), 2);
     first->button(SDL_CONTROLLER_BUTTON_Y, true);
     world.pass();
-    EXPECT_EQ(runner.jumpStrength, strength / 4);
+    EXPECT_EQ(runnerState().jumpStrength, strength / 4);
 
     second.unplug();
     first.reset();
@@ -413,13 +414,13 @@ TEST(Pads, APressReachesTheGameBeforeTheStepOfItsPass)
     VirtualPad pad(VirtualPad::Joystick);
     showTitleScreen();
     world.pass();
-    double timerBefore = stream.speedUpTimer;
+    double timerBefore = platformStream().speedUpTimer;
 
     pad.button(0, true);
     engine.timer->setTime(1017);
     EXPECT_DOUBLE_EQ(framePass(world.loop), 0.017);
     EXPECT_EQ(gameState, Playing);
-    EXPECT_DOUBLE_EQ(stream.speedUpTimer, timerBefore + 0.017)
+    EXPECT_DOUBLE_EQ(platformStream().speedUpTimer, timerBefore + 0.017)
         << "the step of the same pass should already be a step of the run";
 }
 
@@ -574,11 +575,11 @@ TEST(PadsOnX, APressDuringARunResetsTheScreenSaverAndNoOtherPressDoes)
         ASSERT_EQ(gameState, Playing);
         EXPECT_TRUE(idleWasReset(probe)) << "the press that starts a run";
 
-        runner.started = true;
+        runnerForTests().started = true;
         waitUntilIdle(probe);
         pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
         world.pass();
-        EXPECT_LT(runner.fallSpeed, 0.0f);
+        EXPECT_LT(runnerState().fallSpeed, 0.0f);
         EXPECT_TRUE(idleWasReset(probe)) << "a jump";
     }
     XCloseDisplay(probe);

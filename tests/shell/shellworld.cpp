@@ -37,8 +37,8 @@ private:
 
 void RecordingSound::record(const std::string& what)
 {
-    calls.push_back({what, gameState, runner.runnerNode != nullptr, overlayTexts.size(),
-                     carrotCount, engine.gui->getRootGUIElement()->getChildren().size(),
+    calls.push_back({what, gameState, runnerState().runnerNode != nullptr, overlayTexts.size(),
+                     carrotCount(), engine.gui->getRootGUIElement()->getChildren().size(),
                      LogCapture::active ? LogCapture::active->text() : std::string()});
 }
 
@@ -91,14 +91,11 @@ ShellWorld::~ShellWorld()
 {
     // leave every module as it was at program start, for the next test
     stopMusic();
-    removeRunner();
-    clearPlatforms();
-    removeCarrotHud();
+    resetRunner();
+    resetPlatforms();
+    resetCarrots();
     overlayTexts.clear();
-    runner = Runner();
-    stream = PlatformStream();
     gameState = Title;
-    carrotCount = 0;
     titlePromptText = noText;
     endRecordText = noText;
     endHeadlineText = endCountText = endLabelText = endLastScoreText = nullptr;

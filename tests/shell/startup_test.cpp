@@ -106,16 +106,16 @@ TEST(Startup, ShutdownGivesBackTheCarrotListsReferences)
     ShellWorld world;
     std::srand(7);
     resetPlatforms();
-    for (int32_t now = 1; carrotNodes.empty() && now < 1000000; now += 5000)
+    for (int32_t now = 1; carrotNodes().empty() && now < 1000000; now += 5000)
         spawnPlatform(now);
-    ASSERT_FALSE(carrotNodes.empty());
-    scene::ISceneNode* carrot = carrotNodes.front();
+    ASSERT_FALSE(carrotNodes().empty());
+    scene::ISceneNode* carrot = carrotNodes().front();
     carrot->grab();
     const s32 before = carrot->getReferenceCount();  // its platform, the list and this test
 
     world.window->grab();  // shutdown drops the device it was handed; the world drops it again
     shutDown();
-    EXPECT_TRUE(carrotNodes.empty());
+    EXPECT_TRUE(carrotNodes().empty());
     EXPECT_EQ(carrot->getReferenceCount(), before - 1);
     carrot->drop();
 }

@@ -74,7 +74,7 @@ struct Figures {
     int nodesOutsideStream = 0;  // all but the platforms and what they carry
     int elements = 0;
     size_t carrots = 0;
-    int carrotReferences = 0;  // summed over carrotNodes
+    int carrotReferences = 0;  // summed over carrotNodes()
     size_t overlays = 0;
     int soundHandles = 0;
 
@@ -102,11 +102,11 @@ Figures currentFigures(const ShellWorld& world)
     Figures f;
     f.nodes = countNodes(engine.scene->getRootSceneNode());
     f.nodesOutsideStream = f.nodes;
-    for (scene::ISceneNode* platform : stream.platforms)
+    for (scene::ISceneNode* platform : platformStream().platforms)
         f.nodesOutsideStream -= 1 + countNodes(platform);
     f.elements = countElements(engine.gui->getRootGUIElement());
-    f.carrots = carrotNodes.size();
-    for (scene::ISceneNode* carrot : carrotNodes)
+    f.carrots = carrotNodes().size();
+    for (scene::ISceneNode* carrot : carrotNodes())
         f.carrotReferences += carrot->getReferenceCount();
     f.overlays = overlayTexts.size();
     f.soundHandles = world.sound.liveHandles;
@@ -244,7 +244,7 @@ TEST(Soak, AnHourOfPlayLeavesNothingBehind)
         stateClock += advance / 1000.0;
 
         // every live carrot is held by the list and by its platform (and by the test), no more
-        for (scene::ISceneNode* carrot : carrotNodes) {
+        for (scene::ISceneNode* carrot : carrotNodes()) {
             int held = carrotsThisCycle.count(carrot) ? 3 : 2;
             liveCarrotFaults += carrot->getReferenceCount() != held || carrot->getParent() == nullptr;
             if (carrotsThisCycle.insert(carrot).second) {

@@ -9,11 +9,12 @@
 
 inline bool jumperWantsToJump()
 {
+    const Runner& runner = runnerState();
     if (!runner.runnerNode || !runner.started || runner.dead || runner.fallSpeed < 0.0f)
         return false;
     float feet = runner.runnerNode->getAbsolutePosition().Y - runner.halfHeight;
     float highest = -1e9f;
-    for (irr::scene::IAnimatedMeshSceneNode* platform : stream.platforms) {
+    for (irr::scene::IAnimatedMeshSceneNode* platform : platformStream().platforms) {
         irr::core::aabbox3df box = platform->getTransformedBoundingBox();
         if (box.MaxEdge.Z >= -runner.halfHeight && box.MinEdge.Z <= 35.0f)
             highest = std::max(highest, box.MaxEdge.Y);

@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
 
-// Each writes its files into `dir` and returns false (after printing why) when one cannot be written.
+// Each writes its files into `dir` and returns false when one cannot be written. Some name the
+// file that failed; mediagen itself always names the part.
 bool writePlatforms(const std::string& dir);
 bool writeCarrot(const std::string& dir);
 bool writeRabbits(const std::string& dir);

@@ -31,8 +31,10 @@ int main(int argc, char** argv)
     std::string times;
     for (const Part& p : parts) {
         auto t0 = clock::now();
-        if (!p.write(dir))
+        if (!p.write(dir)) {
+            std::printf("Error: the %s could not be written to %s\n", p.name, dir.c_str());
             return 1;
+        }
         char buf[64];
         std::snprintf(buf, sizeof buf, " %s %.2f", p.name, std::chrono::duration<double>(clock::now() - t0).count());
         times += buf;

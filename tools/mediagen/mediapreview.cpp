@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine.h"
+#include "stars.h"
+
 using namespace irr;
 
 namespace {
@@ -20,20 +23,6 @@ scene::IAnimatedMeshSceneNode* addMesh(scene::ISceneManager* smgr, const char* f
         return nullptr;
     }
     return smgr->addAnimatedMeshSceneNode(mesh, parent, -1, pos, rot, core::vector3df(scale, scale, scale));
-}
-
-void addStars(scene::ISceneManager* smgr, video::IVideoDriver* driver, scene::ISceneNode* parent,
-              core::vector3df pos, core::vector3df dir, u32 rateMin, u32 rateMax, u32 life, s32 angle)
-{
-    scene::IParticleSystemSceneNode* ps = smgr->addParticleSystemSceneNode(false, parent, -1, pos);
-    scene::IParticleEmitter* em = ps->createBoxEmitter(core::aabbox3df(-1, -1, -1, 1, 1, 1), dir, rateMin, rateMax,
-                                                       video::SColor(255, 255, 255, 255),
-                                                       video::SColor(255, 255, 255, 255), life, life, angle);
-    ps->setEmitter(em);
-    em->drop();
-    ps->setMaterialFlag(video::EMF_LIGHTING, false);
-    ps->setMaterialTexture(0, driver->getTexture("media/star.png"));
-    ps->setMaterialType(video::EMT_TRANSPARENT_ADD_COLOR);
 }
 
 void addText(gui::IGUIEnvironment* gui, const char* font, const wchar_t* text, s32 cx, s32 cy, bool leftEdge = false)
@@ -84,13 +73,13 @@ int main(int argc, char** argv)
             rabbit->setAnimationSpeed(0);
             rabbit->setCurrentFrame(float(frame));
         }
-        addStars(smgr, driver, rabbit, {1, 1, 2}, {0, -0.025f, -0.025f}, 40, 50, 1000, 20);
+        addStars(smgr, driver, rabbit, {1, 1, 2}, trailStars, starTextureFile, video::EMT_TRANSPARENT_ADD_COLOR);
     }
     if (near) {
         const float side[6] = {0.3f, -0.6f, 0.8f, -0.1f, 0.5f, -0.9f};
         for (int i = 0; i < 6; ++i)
             addMesh(smgr, "media/carrotsmall.obj", near, {6 * side[i], 6, 8.0f * i - 12 - 22 + 14});
-        addStars(smgr, driver, near, {-3, 6, -6}, {0, 0.05f, 0}, 10, 20, 2000, 360);
+        addStars(smgr, driver, near, {-3, 6, -6}, pickupStars, starTextureFile, video::EMT_TRANSPARENT_ADD_COLOR);
         scene::IAnimatedMeshSceneNode* deco =
             addMesh(smgr, "media/rabbit2.b3d", near, {-6, 6.5f, 14}, {90, 210, 0}, 1.45f);
         if (deco)
@@ -104,7 +93,8 @@ int main(int argc, char** argv)
     }
     addMesh(smgr, "media/carrotsmall.obj", nullptr, {-14, 24, 40}, {12, 60, 0}, 4);
 
-    scene::ICameraSceneNode* camera = smgr->addCameraSceneNode(nullptr, runner + core::vector3df(0, 14, -20), runner);
+    scene::ICameraSceneNode* camera =
+        smgr->addCameraSceneNode(nullptr, runner + cameraOffset, runner + cameraTargetOffset);
     camera->setFOV(1.5707964f);
     scene::ILightSceneNode* light = smgr->addLightSceneNode(camera, {-100, 1000, 0}, video::SColorf(0.5f, 0.5f, 0.5f, 0.5f), 400);
     light->getLightData().AmbientColor = video::SColorf(0.8f, 0.8f, 0.8f, 0.8f);

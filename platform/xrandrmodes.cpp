@@ -1,4 +1,4 @@
-#include "displaymodes.h"
+#include "xrandrmodes.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
