@@ -12,6 +12,7 @@
 #include "engine.h"
 #include "startup.h"
 #include "frameloop.h"
+#include "flowhooks.h"
 #include "gamestate.h"
 #include "platforms.h"
 #include "runner.h"
@@ -63,7 +64,7 @@ void startRun(uint32_t seed)
     removeTimedTexts();
     resetCarrotCount();
     std::srand(seed);
-    gameState = Title;
+    setGameStateForTests(GameState::Title);
     resetPlatforms();
     engine.timer->setTime(1000);
     // ten seconds of title screen fill the stream before the run starts
@@ -72,7 +73,7 @@ void startRun(uint32_t seed)
         spawnPlatform(static_cast<int32_t>(engine.timer->getTime()));
         scrollPlatforms(dt);
     }
-    gameState = Playing;
+    setGameStateForTests(GameState::Playing);
     createRunner();
     showCarrotHud();
 }

@@ -181,3 +181,8 @@ int32_t screenCenterY()
 {
     return static_cast<int32_t>(engine.video->getScreenSize().Height) / 2;
 }
+
+void resetTextOverlay()
+{
+    overlayTexts.clear();
+}

@@ -23,6 +23,8 @@ extern const char* const shoutFontFile;  // "media/shoutfont.xml"
 extern const char* const bigFontFile;    // "media/bigfont.xml"
 
 void loadFonts();
+// Forgets every entry; their elements go with the GUI environment. For the test reset.
+void resetTextOverlay();
 // flag 0: (x, y) top-left; 3: x left edge, y vertical centre; 4: (x, y) centre.
 irr::gui::IGUIStaticText* staticText(const wchar_t* text, int32_t x, int32_t y, int32_t flag,
                                      const char* fontFile);

@@ -1,6 +1,5 @@
 #include "frameloop.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "carrots.h"
@@ -9,7 +8,6 @@
 #include "pads.h"
 #include "platforms.h"
 #include "runner.h"
-#include "screens.h"
 #include "textoverlay.h"
 
 const double stepInterval = 1000.0 / 60.0;
@@ -41,15 +39,6 @@ void updateCaption(FrameLoop& loop)
     loop.lastFps = fps;
 }
 
-void endRun()
-{
-    removeRunner();
-    clearPlatforms();
-    showEndScreen();
-    std::printf("END GAME %i\n", std::rand());
-    std::fflush(stdout);
-}
-
 }  // namespace
 
 void startFrameLoop(FrameLoop& loop)
@@ -73,7 +62,7 @@ double gameStep(FrameLoop& loop)
 
     spawnPlatform(static_cast<int32_t>(engine.timer->getTime()));
     scrollPlatforms(dt);
-    if (gameState == Playing) {
+    if (gameState() == GameState::Playing) {
         updateSpeed(dt);
         for (int i = 0; i < runnerSubSteps; ++i)
             updateRunner(dt / runnerSubSteps);

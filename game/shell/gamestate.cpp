@@ -5,15 +5,18 @@
 
 #include "carrots.h"
 #include "engine.h"
+#include "flowhooks.h"
 #include "music.h"
+#include "platforms.h"
 #include "runner.h"
 #include "screens.h"
 #include "textoverlay.h"
 
-int32_t gameState = Title;
 eventReceiver gameEventReceiver;
 
 namespace {
+
+GameState state = GameState::Title;
 
 bool isEscapePressed(const irr::SEvent& event)
 {
@@ -41,8 +44,8 @@ bool isGameInput(const irr::SEvent& event)
 
 void startRun()
 {
-    removeText(titlePromptText);
-    gameState = Playing;
+    removeTitleScreen();
+    state = GameState::Playing;
     std::printf("NEW GAME %i\n", std::rand());
     std::fflush(stdout);
     createRunner();
@@ -50,44 +53,50 @@ void startRun()
     playMusic("media/ingame_loop.ogg");
 }
 
-// The element is freed by its parent, so the global must not keep pointing at it.
-void removeElement(irr::gui::IGUIStaticText*& text)
-{
-    if (text)
-        text->remove();
-    text = nullptr;
-}
-
 void leaveEndScreen()
 {
     std::printf("START SCREEN %i\n", std::rand());
     std::fflush(stdout);
-    removeElement(endHeadlineText);
-    removeElement(endCountText);
-    removeElement(endLabelText);
-    if (endRecordText != noText)
-        removeText(endRecordText);
-    removeElement(endLastScoreText);
+    removeEndScreen();
     removeCarrotHud();
     resetCarrotCount();
-    showTitleScreen();
+    openTitleScreen();
 }
 
 }  // namespace
 
+GameState gameState()
+{
+    return state;
+}
+
+void openTitleScreen()
+{
+    state = GameState::Title;
+    showTitleScreen();
+}
+
+void endRun()
+{
+    removeRunner();
+    clearPlatforms();
+    state = GameState::EndScreen;
+    showEndScreen();
+    std::printf("END GAME %i\n", std::rand());
+    std::fflush(stdout);
+}
+
 void gameInput()
 {
-    switch (gameState) {
-    case Title:
+    switch (state) {
+    case GameState::Title:
         startRun();
         break;
-    case Playing:
+    case GameState::Playing:
         jump();
         break;
-    case EndScreen:
+    case GameState::EndScreen:
         leaveEndScreen();
-        break;
-    default:
         break;
     }
 }
@@ -107,4 +116,25 @@ bool eventReceiver::OnEvent(const irr::SEvent& event)
         return false;
     gameInput();
     return true;
+}
+
+void resetGameState()
+{
+    state = GameState::Title;
+}
+
+void setGameStateForTests(GameState newState)
+{
+    state = newState;
+}
+
+void resetGameForTests()
+{
+    stopMusic();
+    resetRunner();
+    resetPlatforms();
+    resetCarrots();
+    resetTextOverlay();
+    resetScreens();
+    resetGameState();
 }

@@ -2,9 +2,9 @@
 
 #include "engine.h"
 #include "frameloop.h"
+#include "gamestate.h"
 #include "messagebox.h"
 #include "pads.h"
-#include "screens.h"
 #include "settings.h"
 #include "sound.h"
 #include "startup.h"
@@ -34,7 +34,7 @@ int main(int, char**)
     addMediaFolder();
     createCameraAndLight();
     preloadMedia();
-    showTitleScreen();  // from here on input reaches the game
+    openTitleScreen();  // from here on input reaches the game
     openPads();
 
     FrameLoop loop;

@@ -11,6 +11,7 @@
 #include "engine.h"
 #include "frameloop.h"
 #include "gamestate.h"
+#include "gamestateprint.h"
 #include "platforms.h"
 #include "runner.h"
 #include "screens.h"
@@ -81,7 +82,7 @@ TEST_F(WholeRun, MinutesOfPlayLeakNoNodesAndNoReferences)
 {
     ScratchDirectory scratch;
     srand(20261211);
-    showTitleScreen();
+    openTitleScreen();
     loop.lastStepTime = engine.timer->getTime();
     const int nodesOnTitle = countNodes();
     const size_t guiOnTitle = engine.gui->getRootGUIElement()->getChildren().size();
@@ -99,22 +100,22 @@ TEST_F(WholeRun, MinutesOfPlayLeakNoNodesAndNoReferences)
     double longestRun = 0, runTime = 0, stateTime = 0;
     int32_t bestScore = 0;
     size_t mostPlatforms = 0, mostCarrots = 0;
-    int32_t lastState = gameState;
+    GameState lastState = gameState();
     const double playSeconds = 300.0;
     double clock = 0;
     // play for five minutes, then let the last run end and go back to the title screen
     float firstHalfHeight = -1;
-    while (clock < playSeconds || gameState != Title) {
-        if (gameState != lastState) {
-            if (lastState == Playing) {
+    while (clock < playSeconds || gameState() != GameState::Title) {
+        if (gameState() != lastState) {
+            if (lastState == GameState::Playing) {
                 longestRun = std::max(longestRun, runTime);
                 bestScore = std::max(bestScore, carrotCount());
             }
-            lastState = gameState;
+            lastState = gameState();
             stateTime = 0;
             runTime = 0;
         }
-        if (gameState == Title && stateTime > 3.0 && clock < playSeconds) {
+        if (gameState() == GameState::Title && stateTime > 3.0 && clock < playSeconds) {
             press();
             ++runs;
             ASSERT_NE(runnerState().runnerNode, nullptr);
@@ -122,16 +123,16 @@ TEST_F(WholeRun, MinutesOfPlayLeakNoNodesAndNoReferences)
             if (firstHalfHeight < 0)
                 firstHalfHeight = runnerState().halfHeight;
             EXPECT_FLOAT_EQ(runnerState().halfHeight, firstHalfHeight);
-        } else if (gameState == EndScreen && (stateTime > 2.0 || clock >= playSeconds)) {
+        } else if (gameState() == GameState::EndScreen && (stateTime > 2.0 || clock >= playSeconds)) {
             press();
             if (clock >= playSeconds)
                 break;
-        } else if (gameState == Playing && clock < playSeconds && jumperWantsToJump()) {
+        } else if (gameState() == GameState::Playing && clock < playSeconds && jumperWantsToJump()) {
             press();
         }
         step();
         keepTrack();
-        if (gameState == Playing) {
+        if (gameState() == GameState::Playing) {
             mostPlatforms = std::max(mostPlatforms, platformStream().platforms.size());
             mostCarrots = std::max(mostCarrots, carrotNodes().size());
             runTime += stepMs / 1000.0;
@@ -151,7 +152,7 @@ TEST_F(WholeRun, MinutesOfPlayLeakNoNodesAndNoReferences)
     EXPECT_NE(std::count(played.begin(), played.end(), "media/speed.wav"), 0);
 
     // back on the title screen: the stream is empty and everything that came and went is freed
-    ASSERT_EQ(gameState, Title);
+    ASSERT_EQ(gameState(), GameState::Title);
     EXPECT_TRUE(platformStream().platforms.empty());
     EXPECT_TRUE(carrotNodes().empty());
     EXPECT_EQ(runnerState().runnerNode, nullptr);

@@ -5,6 +5,7 @@
 #include "carrots.h"
 #include "engine.h"
 #include "startup.h"
+#include "flowhooks.h"
 #include "gamestate.h"
 #include "platforms.h"
 #include "runner.h"
@@ -97,7 +98,7 @@ void World::SetUp()
     engine.timer->stop();
     engine.timer->setTime(1000);
     useMediaFiles();
-    gameState = Title;
+    setGameStateForTests(GameState::Title);
     srand(1234);
 }
 

@@ -16,7 +16,9 @@
 
 #include "carrots.h"
 #include "engine.h"
+#include "flowhooks.h"
 #include "gamestate.h"
+#include "gamestateprint.h"
 #include "highscore.h"
 #include "music.h"
 #include "nulldevice.h"
@@ -133,7 +135,7 @@ protected:
     {
         engine.sound = &sound;
         resetCarrots();
-        gameState = Playing;
+        setGameStateForTests(GameState::Playing);
     }
     void TearDown() override
     {
@@ -191,7 +193,7 @@ void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSoundEngine& sou
     shoutText(L"GO!", screenCenterY());
     blinkText(L"< administering speed >", screenCenterY(), 3.5);
     setCarrotCountForTests(c.score);
-    gameState = Playing;
+    setGameStateForTests(GameState::Playing);
     sound.calls.clear();
 
     testing::internal::CaptureStdout();
@@ -202,14 +204,13 @@ void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSoundEngine& sou
     std::string log = testing::internal::GetCapturedStdout();
     fs::permissions(dir.path, fs::perms::owner_all);
 
-    EXPECT_EQ(gameState, EndScreen);
     bool failsToSave = c.record && c.before == Before::Directory;
     EXPECT_EQ(log, failsToSave ? "Warning: error saving high score.\n" : "");
 
     // the lines, top to bottom, with their centres on an 800 x 600 screen
-    std::vector<gui::IGUIElement*> lines = {endHeadlineText, endCountText, endLabelText};
+    std::vector<gui::IGUIElement*> lines = {endScreenTexts().headline, endScreenTexts().count, endScreenTexts().label};
     std::vector<std::wstring> texts = {L"CONGRATULATIONS", std::to_wstring(c.score), L"Carrots"};
-    const OverlayText* recordLine = entryOf(endRecordText);
+    const OverlayText* recordLine = entryOf(endScreenTexts().record);
     if (c.record) {
         ASSERT_NE(recordLine, nullptr);
         EXPECT_TRUE(recordLine->blink);
@@ -217,9 +218,9 @@ void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSoundEngine& sou
         lines.push_back(recordLine->element);
         texts.push_back(L"New High Score!!!");
     } else {
-        EXPECT_EQ(endRecordText, noText);
+        EXPECT_EQ(endScreenTexts().record, noText);
     }
-    lines.push_back(endLastScoreText);
+    lines.push_back(endScreenTexts().lastScore);
     texts.push_back(L"Last High Score: " + std::to_wstring(c.lastShown));
 
     int32_t y = c.record ? 100 : 150;
@@ -313,9 +314,9 @@ TEST_F(ScreensTest, EndScreenInAFolderThatCannotBeWritten)
 TEST_F(ScreensTest, SecondRunShowsTheRecordJustSet)
 {
     setCarrotCountForTests(12);
-    showEndScreen();
+    endRun();  // as the frame loop ends a run
     ASSERT_EQ(readBytes("score.dat"), (Bytes{12, 0, 0, 0}));
-    EXPECT_EQ(textOf(endLastScoreText), L"Last High Score: 0");
+    EXPECT_EQ(textOf(endScreenTexts().lastScore), L"Last High Score: 0");
 
     // leave the end screen the way a key press does, then end another, weaker run
     SEvent key = {};
@@ -323,14 +324,14 @@ TEST_F(ScreensTest, SecondRunShowsTheRecordJustSet)
     key.KeyInput.Key = KEY_SPACE;
     key.KeyInput.PressedDown = true;
     EXPECT_TRUE(gameEventReceiver.OnEvent(key));
-    ASSERT_EQ(gameState, Title);
+    ASSERT_EQ(gameState(), GameState::Title);
     EXPECT_EQ(carrotCount(), 0);
 
-    gameState = Playing;
+    setGameStateForTests(GameState::Playing);
     setCarrotCountForTests(5);
-    showEndScreen();
-    EXPECT_EQ(textOf(endLastScoreText), L"Last High Score: 12");
-    EXPECT_EQ(endRecordText, noText);
+    endRun();  // as the frame loop ends a run
+    EXPECT_EQ(textOf(endScreenTexts().lastScore), L"Last High Score: 12");
+    EXPECT_EQ(endScreenTexts().record, noText);
     EXPECT_EQ(readBytes("score.dat"), (Bytes{12, 0, 0, 0}));
 }
 
@@ -353,13 +354,13 @@ TEST_F(ScreensTest, TitleScreen)
     camera->setPosition(core::vector3df(30, -150, 400));
     engine.scene->drawAll();
     engine.device->setEventReceiver(nullptr);
-    gameState = EndScreen;
+    setGameStateForTests(GameState::EndScreen);
 
-    showTitleScreen();
-    EXPECT_EQ(gameState, Title);
+    openTitleScreen();
+    EXPECT_EQ(gameState(), GameState::Title);
     EXPECT_EQ(engine.device->getEventReceiver(), &gameEventReceiver);
 
-    const OverlayText* prompt = entryOf(titlePromptText);
+    const OverlayText* prompt = entryOf(titlePromptText());
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(textOf(prompt->element), L"< press to play >");
     EXPECT_TRUE(prompt->blink);
@@ -379,8 +380,8 @@ TEST_F(ScreensTest, TitleScreen)
     EXPECT_EQ(sound.calls, (std::vector<std::string>{"play media/main_loop.ogg looped tracked mode 2"}));
 
     // shown again, the title music restarts from the beginning
-    removeText(titlePromptText);
-    showTitleScreen();
+    removeText(titlePromptText());
+    openTitleScreen();
     EXPECT_EQ(sound.calls, (std::vector<std::string>{"play media/main_loop.ogg looped tracked mode 2",
                                                      "stop media/main_loop.ogg",
                                                      "drop media/main_loop.ogg",

@@ -5,6 +5,7 @@
 #include "carrots.h"
 #include "engine.h"
 #include "gamestate.h"
+#include "gamestateprint.h"
 #include "logcapture.h"
 #include "platforms.h"
 #include "runner.h"
@@ -62,33 +63,30 @@ const EventCase eventCases[] = {
 };
 
 // Brings a fresh world into the state as the game would get there.
-void enterState(int32_t state)
+void enterState(GameState state)
 {
-    showTitleScreen();
-    if (state == Title)
+    openTitleScreen();
+    if (state == GameState::Title)
         return;
     gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
-    if (state == Playing) {
+    if (state == GameState::Playing) {
         runnerForTests().started = true;  // past "GO!", so a jump shows
         return;
     }
-    // what the step does when a fall ends the run
-    removeRunner();
-    clearPlatforms();
-    showEndScreen();
+    endRun();  // what the step does when a fall ends the run
 }
 
 }  // namespace
 
 TEST(OnEvent, EachEventInEachState)
 {
-    const int32_t states[] = {Title, Playing, EndScreen};
-    for (int32_t state : states) {
+    const GameState states[] = {GameState::Title, GameState::Playing, GameState::EndScreen};
+    for (GameState state : states) {
         for (const EventCase& c : eventCases) {
-            SCOPED_TRACE(std::string(c.name) + " in state " + std::to_string(state));
+            SCOPED_TRACE(std::string(c.name) + " in state " + std::to_string(static_cast<int>(state)));
             ShellWorld world;
             enterState(state);
-            ASSERT_EQ(gameState, state);
+            ASSERT_EQ(gameState(), state);
             size_t soundCalls = world.sound.calls.size();
             float strengthBefore = runnerState().jumpStrength;
 
@@ -101,32 +99,32 @@ TEST(OnEvent, EachEventInEachState)
             switch (c.kind) {
             case Kind::PassedOn:
                 EXPECT_FALSE(used);
-                EXPECT_EQ(gameState, state);
+                EXPECT_EQ(gameState(), state);
                 EXPECT_TRUE(newCalls.empty());
                 EXPECT_EQ(logged, "");
                 EXPECT_TRUE(world.real->run());
                 break;
             case Kind::Escape:
                 EXPECT_TRUE(used);
-                EXPECT_EQ(gameState, state);
+                EXPECT_EQ(gameState(), state);
                 EXPECT_TRUE(newCalls.empty());
                 EXPECT_FALSE(world.real->run()) << "Escape must close the device";
                 break;
             case Kind::Input:
                 EXPECT_TRUE(used);
                 EXPECT_TRUE(world.real->run());
-                if (state == Title) {
-                    EXPECT_EQ(gameState, Playing);
+                if (state == GameState::Title) {
+                    EXPECT_EQ(gameState(), GameState::Playing);
                     EXPECT_NE(logged.find("NEW GAME "), std::string::npos);
-                } else if (state == Playing) {
+                } else if (state == GameState::Playing) {
                     // a jump and nothing else
-                    EXPECT_EQ(gameState, Playing);
+                    EXPECT_EQ(gameState(), GameState::Playing);
                     ASSERT_EQ(newCalls.size(), 1u);
                     EXPECT_EQ(newCalls[0].rfind("play media/la", 0), 0u) << newCalls[0];
                     EXPECT_EQ(runnerState().fallSpeed, -strengthBefore);
                     EXPECT_EQ(logged, "");
                 } else {
-                    EXPECT_EQ(gameState, Title);
+                    EXPECT_EQ(gameState(), GameState::Title);
                     EXPECT_NE(logged.find("START SCREEN "), std::string::npos);
                 }
                 break;
@@ -138,7 +136,7 @@ TEST(OnEvent, EachEventInEachState)
 TEST(OnEvent, HeldKeyRepeatsEachJump)
 {
     ShellWorld world;
-    enterState(Playing);
+    enterState(GameState::Playing);
     size_t before = world.sound.calls.size();
     gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
     gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
@@ -149,8 +147,8 @@ TEST(OnEvent, HeldKeyRepeatsEachJump)
 TEST(OnEvent, StartingARunInOrder)
 {
     ShellWorld world;
-    showTitleScreen();
-    TextHandle prompt = titlePromptText;
+    openTitleScreen();
+    TextHandle prompt = titlePromptText();
     ASSERT_NE(prompt, noText) << "the title prompt needs media/blinkfont.xml";
     size_t textsBefore = overlayTexts.size();
     size_t guiBefore = engine.gui->getRootGUIElement()->getChildren().size();
@@ -164,7 +162,7 @@ TEST(OnEvent, StartingARunInOrder)
     // the log line carries the first draw after the press, so nothing drew before it
     EXPECT_NE(log.text().find("NEW GAME " + std::to_string(expected) + "\n"), std::string::npos)
         << log.text();
-    EXPECT_EQ(gameState, Playing);
+    EXPECT_EQ(gameState(), GameState::Playing);
     for (const OverlayText& text : overlayTexts)
         EXPECT_NE(text.handle, prompt) << "the prompt is still shown";
 
@@ -177,7 +175,7 @@ TEST(OnEvent, StartingARunInOrder)
     // by the time the music starts, the prompt is gone, the run is on, the runner and the
     // carrot icon exist and the log line is written
     const RecordingSound::Call& start = world.sound.calls.back();
-    EXPECT_EQ(start.gameState, Playing);
+    EXPECT_EQ(start.gameState, GameState::Playing);
     EXPECT_TRUE(start.runnerExists);
     EXPECT_EQ(start.overlayCount, textsBefore - 1);
     EXPECT_EQ(start.guiCount, guiBefore);  // prompt element gone, carrot icon added
@@ -190,19 +188,17 @@ TEST(OnEvent, LeavingTheEndScreenInOrder)
     for (bool record : {true, false}) {
         SCOPED_TRACE(record ? "after a record" : "without a record");
         ShellWorld world;
-        enterState(Playing);
+        enterState(GameState::Playing);
         setCarrotCountForTests(record ? 3 : 0);  // no score.dat here: stored high score 0
-        removeRunner();
-        clearPlatforms();
-        showEndScreen();
-        ASSERT_EQ(gameState, EndScreen);
-        gui::IGUIElement* texts[] = {endHeadlineText, endCountText, endLabelText,
-                                     endLastScoreText};
+        endRun();
+        ASSERT_EQ(gameState(), GameState::EndScreen);
+        gui::IGUIElement* texts[] = {endScreenTexts().headline, endScreenTexts().count, endScreenTexts().label,
+                                     endScreenTexts().lastScore};
         for (gui::IGUIElement* text : texts) {
             ASSERT_NE(text, nullptr) << "the end screen needs the generated fonts";
             text->grab();  // keep them inspectable after the GUI lets go
         }
-        TextHandle recordText = endRecordText;
+        TextHandle recordText = endScreenTexts().record;
         EXPECT_EQ(recordText != noText, record);
         engine.device->setEventReceiver(nullptr);
 
@@ -224,9 +220,9 @@ TEST(OnEvent, LeavingTheEndScreenInOrder)
         for (const OverlayText& text : overlayTexts)
             EXPECT_NE(text.handle, recordText);
         EXPECT_EQ(carrotCount(), 0);
-        EXPECT_EQ(gameState, Title);
+        EXPECT_EQ(gameState(), GameState::Title);
         EXPECT_EQ(engine.device->getEventReceiver(), &gameEventReceiver);
-        EXPECT_NE(titlePromptText, noText);
+        EXPECT_NE(titlePromptText(), noText);
 
         // the title music starts last, with the texts gone and the count already reset
         const RecordingSound::Call& music = world.sound.calls.back();
@@ -237,7 +233,7 @@ TEST(OnEvent, LeavingTheEndScreenInOrder)
 
         // and the next press starts a new run
         gameEventReceiver.OnEvent(keyEvent(KEY_KEY_X, true));
-        EXPECT_EQ(gameState, Playing);
+        EXPECT_EQ(gameState(), GameState::Playing);
         EXPECT_NE(log.text().find("NEW GAME "), std::string::npos);
     }
 }

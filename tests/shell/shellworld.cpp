@@ -7,6 +7,7 @@
 
 #include "carrots.h"
 #include "engine.h"
+#include "flowhooks.h"
 #include "gamestate.h"
 #include "logcapture.h"
 #include "music.h"
@@ -37,7 +38,7 @@ private:
 
 void RecordingSound::record(const std::string& what)
 {
-    calls.push_back({what, gameState, runnerState().runnerNode != nullptr, overlayTexts.size(),
+    calls.push_back({what, gameState(), runnerState().runnerNode != nullptr, overlayTexts.size(),
                      carrotCount(), engine.gui->getRootGUIElement()->getChildren().size(),
                      LogCapture::active ? LogCapture::active->text() : std::string()});
 }
@@ -90,15 +91,7 @@ ShellWorld::ShellWorld(irr::video::E_DRIVER_TYPE driver)
 ShellWorld::~ShellWorld()
 {
     // leave every module as it was at program start, for the next test
-    stopMusic();
-    resetRunner();
-    resetPlatforms();
-    resetCarrots();
-    overlayTexts.clear();
-    gameState = Title;
-    titlePromptText = noText;
-    endRecordText = noText;
-    endHeadlineText = endCountText = endLabelText = endLastScoreText = nullptr;
+    resetGameForTests();
 
     window->drop();
     real->drop();

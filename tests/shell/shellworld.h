@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gamestate.h"
 #include "sound.h"
 
 // Forwards every call to the real device except window activity and the caption.
@@ -106,7 +107,7 @@ class RecordingSound : public SoundEngine {
 public:
     struct Call {
         std::string what;  // "play <file>", "stop <file>", "drop <file>"
-        int gameState;
+        GameState gameState;
         bool runnerExists;
         size_t overlayCount;
         int carrotCount;
