@@ -4,16 +4,17 @@
 
 #include "engine.h"
 #include "mediacheck.h"
+#include "overlayhooks.h"
 
 using namespace irr;
-
-std::vector<OverlayText> overlayTexts;
 
 const char* const blinkFontFile = "media/blinkfont.xml";
 const char* const shoutFontFile = "media/shoutfont.xml";
 const char* const bigFontFile = "media/bigfont.xml";
 
 namespace {
+
+std::vector<OverlayText> entries;  // creation order
 
 const video::SColor textColor(255, 255, 77, 0);
 const double blinkPeriod = 0.5;
@@ -33,14 +34,14 @@ gui::IGUIStaticText* addText(const wchar_t* text, const core::recti& box, gui::I
 // Removes the entry at index from the GUI and the list; later entries move up one place.
 void eraseText(size_t index)
 {
-    if (overlayTexts[index].element)
-        overlayTexts[index].element->remove();
-    overlayTexts.erase(overlayTexts.begin() + index);
+    if (entries[index].element)
+        entries[index].element->remove();
+    entries.erase(entries.begin() + index);
 }
 
 OverlayText* findText(TextHandle handle)
 {
-    for (OverlayText& entry : overlayTexts)
+    for (OverlayText& entry : entries)
         if (entry.handle == handle)
             return &entry;
     return nullptr;
@@ -109,7 +110,7 @@ TextHandle centeredText(const wchar_t* text, int32_t y, const char* fontFile)
     OverlayText entry;
     entry.element = addText(text, core::recti(cx - w / 2, y - h / 2, cx + w / 2, y + h / 2), font);
     entry.handle = ++lastHandle;
-    overlayTexts.push_back(entry);
+    entries.push_back(entry);
     return entry.handle;
 }
 
@@ -133,8 +134,8 @@ void shoutText(const wchar_t* text, int32_t y)
 void updateTexts(double dt)
 {
     size_t i = 0;
-    while (i < overlayTexts.size()) {
-        OverlayText& entry = overlayTexts[i];
+    while (i < entries.size()) {
+        OverlayText& entry = entries[i];
         entry.age += dt;
         if (entry.lifetime > 0 && entry.age > entry.lifetime) {
             eraseText(i);  // the next entry now sits at i
@@ -151,8 +152,8 @@ void updateTexts(double dt)
 
 void removeText(TextHandle handle)
 {
-    for (size_t i = 0; i < overlayTexts.size(); ++i) {
-        if (handle != noText && overlayTexts[i].handle == handle) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (handle != noText && entries[i].handle == handle) {
             eraseText(i);
             return;
         }
@@ -164,8 +165,8 @@ void removeText(TextHandle handle)
 void removeTimedTexts()
 {
     size_t i = 0;
-    while (i < overlayTexts.size()) {
-        if (overlayTexts[i].lifetime > 0)
+    while (i < entries.size()) {
+        if (entries[i].lifetime > 0)
             eraseText(i);
         else
             ++i;
@@ -182,7 +183,17 @@ int32_t screenCenterY()
     return static_cast<int32_t>(engine.video->getScreenSize().Height) / 2;
 }
 
+const std::vector<OverlayText>& overlayTexts()
+{
+    return entries;
+}
+
+std::vector<OverlayText>& overlayTextsForTests()
+{
+    return entries;
+}
+
 void resetTextOverlay()
 {
-    overlayTexts.clear();
+    entries.clear();
 }

@@ -1,4 +1,6 @@
 #pragma once
+// The managed texts on screen: announcements, blinking prompts, the end screen's record line.
+// Its list lives as long as the program; resetTextOverlay (through resetGameForTests) empties it.
 #include <cstdint>
 #include <irrlicht.h>
 #include <vector>
@@ -16,7 +18,8 @@ struct OverlayText {
     double lastToggle = 0;
     TextHandle handle = noText;
 };
-extern std::vector<OverlayText> overlayTexts;  // creation order
+// The entries in creation order, to read.
+const std::vector<OverlayText>& overlayTexts();
 
 extern const char* const blinkFontFile;  // "media/blinkfont.xml"
 extern const char* const shoutFontFile;  // "media/shoutfont.xml"

@@ -104,11 +104,7 @@ void World::SetUp()
 
 void World::TearDown()
 {
-    resetRunner();
-    resetPlatforms();
-    resetCarrots();
-    while (!overlayTexts.empty())
-        removeText(overlayTexts.front().handle);
+    resetGameForTests();
     useMediaFiles();
     engine.timer->start();
     engine.sound = nullptr;

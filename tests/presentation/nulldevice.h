@@ -1,11 +1,13 @@
 #pragma once
 // A headless engine for the presentation tests: Irrlicht's NULL device with the shared engine
-// handles pointing at it, and the overlay list emptied again afterwards.
+// handles pointing at it, and every module reset
+// afterwards.
 #include <irrlicht.h>
 #include <string>
 #include <vector>
 
 #include "engine.h"
+#include "flowhooks.h"
 #include "sound.h"
 #include "textoverlay.h"
 
@@ -24,7 +26,7 @@ struct NullDevice {
     }
     ~NullDevice()
     {
-        overlayTexts.clear();
+        resetGameForTests();
         device->drop();
         engine = Engine();
     }

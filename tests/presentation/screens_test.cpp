@@ -86,7 +86,7 @@ core::vector2di centreOf(gui::IGUIElement* element)
 
 const OverlayText* entryOf(TextHandle handle)
 {
-    for (const OverlayText& entry : overlayTexts)
+    for (const OverlayText& entry : overlayTexts())
         if (handle != noText && entry.handle == handle)
             return &entry;
     return nullptr;
@@ -139,9 +139,8 @@ protected:
     }
     void TearDown() override
     {
-        stopMusic();
+        resetGameForTests();
         engine.sound = nullptr;
-        resetCarrots();
     }
     ScratchDir dir;        // before the device, so the fonts come from the scratch folder's link
     NullDevice null{800, 600};
@@ -233,7 +232,7 @@ void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSoundEngine& sou
                   engine.gui->getFont(i == 0 ? bigFontFile : blinkFontFile));
     }
     EXPECT_EQ(rootTextCount(), lines.size()) << "only the end screen's lines are left";
-    EXPECT_EQ(overlayTexts.size(), c.record ? 1u : 0u) << "GO! and the speed text are gone";
+    EXPECT_EQ(overlayTexts().size(), c.record ? 1u : 0u) << "GO! and the speed text are gone";
     EXPECT_EQ(sound.calls, (std::vector<std::string>{"play media/end_loop.ogg looped tracked mode 2"}));
 
     struct stat now = {};
@@ -288,8 +287,7 @@ TEST_F(ScreensTest, EndScreenAndHighScore)
         ScratchDir own;  // each case starts from its own empty folder
         checkEndScreen(c, own, sound);
         engine.gui->clear();
-        overlayTexts.clear();
-        stopMusic();
+        resetGameForTests();
     }
 }
 
@@ -386,7 +384,7 @@ TEST_F(ScreensTest, TitleScreen)
                                                      "stop media/main_loop.ogg",
                                                      "drop media/main_loop.ogg",
                                                      "play media/main_loop.ogg looped tracked mode 2"}));
-    EXPECT_EQ(overlayTexts.size(), 1u);
+    EXPECT_EQ(overlayTexts().size(), 1u);
 }
 
 }  // namespace

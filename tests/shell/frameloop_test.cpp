@@ -166,14 +166,14 @@ TEST(GameStep, TitleStreamsPlatformsButLeavesTheRunAlone)
     world.at(3000);
     startFrameLoop(world.loop);
     double timerBefore = platformStream().speedUpTimer;
-    ASSERT_EQ(overlayTexts.size(), 1u) << "the title prompt needs media/blinkfont.xml";
-    double promptAge = overlayTexts[0].age;
+    ASSERT_EQ(overlayTexts().size(), 1u) << "the title prompt needs media/blinkfont.xml";
+    double promptAge = overlayTexts()[0].age;
 
     world.at(3020);
     EXPECT_DOUBLE_EQ(framePass(world.loop), 0.02);
     EXPECT_EQ(platformStream().speedUpTimer, timerBefore);
     EXPECT_FALSE(platformStream().platforms.empty()) << "the stream spawns in the title state";
-    EXPECT_DOUBLE_EQ(overlayTexts[0].age, promptAge + 0.02);
+    EXPECT_DOUBLE_EQ(overlayTexts()[0].age, promptAge + 0.02);
     EXPECT_EQ(gameState(), GameState::Title);
 }
 
@@ -240,7 +240,7 @@ TEST(GameStep, AFallEndsTheRunWithinTheSameStep)
     EXPECT_EQ(world.counter->draws, drawsBefore + 1) << "the same step still draws";
     // the record text built in this step was already aged by it
     bool found = false;
-    for (const OverlayText& text : overlayTexts)
+    for (const OverlayText& text : overlayTexts())
         if (text.handle == endScreenTexts().record) {
             found = true;
             EXPECT_DOUBLE_EQ(text.age, 0.023);

@@ -150,7 +150,7 @@ TEST(OnEvent, StartingARunInOrder)
     openTitleScreen();
     TextHandle prompt = titlePromptText();
     ASSERT_NE(prompt, noText) << "the title prompt needs media/blinkfont.xml";
-    size_t textsBefore = overlayTexts.size();
+    size_t textsBefore = overlayTexts().size();
     size_t guiBefore = engine.gui->getRootGUIElement()->getChildren().size();
 
     std::srand(1234);
@@ -163,7 +163,7 @@ TEST(OnEvent, StartingARunInOrder)
     EXPECT_NE(log.text().find("NEW GAME " + std::to_string(expected) + "\n"), std::string::npos)
         << log.text();
     EXPECT_EQ(gameState(), GameState::Playing);
-    for (const OverlayText& text : overlayTexts)
+    for (const OverlayText& text : overlayTexts())
         EXPECT_NE(text.handle, prompt) << "the prompt is still shown";
 
     // the title music is stopped and released before the in-game music starts
@@ -217,7 +217,7 @@ TEST(OnEvent, LeavingTheEndScreenInOrder)
             EXPECT_EQ(text->getParent(), nullptr) << "an end-screen text is still on screen";
             text->drop();
         }
-        for (const OverlayText& text : overlayTexts)
+        for (const OverlayText& text : overlayTexts())
             EXPECT_NE(text.handle, recordText);
         EXPECT_EQ(carrotCount(), 0);
         EXPECT_EQ(gameState(), GameState::Title);

@@ -38,7 +38,7 @@ private:
 
 void RecordingSound::record(const std::string& what)
 {
-    calls.push_back({what, gameState(), runnerState().runnerNode != nullptr, overlayTexts.size(),
+    calls.push_back({what, gameState(), runnerState().runnerNode != nullptr, overlayTexts().size(),
                      carrotCount(), engine.gui->getRootGUIElement()->getChildren().size(),
                      LogCapture::active ? LogCapture::active->text() : std::string()});
 }

@@ -109,7 +109,7 @@ Figures currentFigures(const ShellWorld& world)
     f.carrots = carrotNodes().size();
     for (scene::ISceneNode* carrot : carrotNodes())
         f.carrotReferences += carrot->getReferenceCount();
-    f.overlays = overlayTexts.size();
+    f.overlays = overlayTexts().size();
     f.soundHandles = world.sound.liveHandles;
     return f;
 }
