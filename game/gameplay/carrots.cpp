@@ -141,7 +141,7 @@ void updateCarrotCounter(int32_t count)
     if (counterText)
         counterText->remove();
     counterText =
-        staticText(widen(intToString(count)).c_str(), counterX, counterY, 3, blinkFontFile);
+        staticText(widen(intToString(count)).c_str(), counterX, counterY, anchorLeftMiddle, blinkFontFile);
 }
 
 void removeCarrotHud()

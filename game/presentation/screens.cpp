@@ -19,7 +19,7 @@ namespace {
 TextHandle titlePrompt = noText;
 EndScreenTexts endTexts;
 
-const int32_t lineStep = 100;
+const int32_t lineStep = 100;  // pixels from one end-screen line to the next
 
 // The element is freed by its parent, so the handle must not keep pointing at it.
 void removeElement(irr::gui::IGUIStaticText*& text)
@@ -55,11 +55,11 @@ void showEndScreen()
     y -= record ? 2 * lineStep : lineStep + lineStep / 2;
     int32_t x = screenCenterX();
 
-    endTexts.headline = staticText(L"CONGRATULATIONS", x, y, 4, bigFontFile);
+    endTexts.headline = staticText(L"CONGRATULATIONS", x, y, anchorCentre, bigFontFile);
     y += lineStep;
-    endTexts.count = staticText(widen(intToString(carrotCount())).c_str(), x, y, 4, blinkFontFile);
+    endTexts.count = staticText(widen(intToString(carrotCount())).c_str(), x, y, anchorCentre, blinkFontFile);
     y += lineStep;
-    endTexts.label = staticText(L"Carrots", x, y, 4, blinkFontFile);
+    endTexts.label = staticText(L"Carrots", x, y, anchorCentre, blinkFontFile);
     y += lineStep;
     if (record) {
         endTexts.record = blinkText(L"New High Score!!!", y, 0);
@@ -69,7 +69,7 @@ void showEndScreen()
         endTexts.record = noText;
     }
     std::wstring lastScore = L"Last High Score: " + widen(intToString(stored));
-    endTexts.lastScore = staticText(lastScore.c_str(), x, y, 4, blinkFontFile);
+    endTexts.lastScore = staticText(lastScore.c_str(), x, y, anchorCentre, blinkFontFile);
 
     playMusic("media/end_loop.ogg");
 }

@@ -3,22 +3,19 @@
 #include <cstdio>
 
 #include "engine.h"
+#include "logline.h"
 #include "mediacheck.h"
 #include "overlayhooks.h"
 
 using namespace irr;
-
-const char* const blinkFontFile = "media/blinkfont.xml";
-const char* const shoutFontFile = "media/shoutfont.xml";
-const char* const bigFontFile = "media/bigfont.xml";
 
 namespace {
 
 std::vector<OverlayText> entries;  // creation order
 
 const video::SColor textColor(255, 255, 77, 0);
-const double blinkPeriod = 0.5;
-const double shoutLifetime = 2.0;
+const double blinkPeriod = 0.5;    // seconds between toggles
+const double shoutLifetime = 2.0;  // seconds
 
 TextHandle lastHandle = noText;  // serials only grow, so a removed entry's handle stays stale
 
@@ -67,8 +64,7 @@ gui::IGUIStaticText* staticText(const wchar_t* text, int32_t x, int32_t y, int32
 {
     gui::IGUIFont* font = overlayFont(fontFile);
     if (!font) {
-        printf("Error, could not load font: %s\n", fontFile);
-        fflush(stdout);  // the log must hold it even if the game dies next
+        logLine("Error, could not load font: %s\n", fontFile);
         return nullptr;
     }
     core::dimension2du size = font->getDimension(text);
@@ -77,18 +73,17 @@ gui::IGUIStaticText* staticText(const wchar_t* text, int32_t x, int32_t y, int32
 
     core::recti box(0, 0, 0, 0);
     switch (flag) {
-    case 0:
+    case anchorTopLeft:
         box = core::recti(x, y, x + w, y + h);
         break;
-    case 3:
+    case anchorLeftMiddle:
         box = core::recti(x, y - h / 2, x + w, y + h / 2);
         break;
-    case 4:
+    case anchorCentre:
         box = core::recti(x - w / 2, y - h / 2, x + w / 2, y + h / 2);
         break;
     default:
-        printf("Error: staticText: invalid flag (%i)\n", static_cast<int>(flag));
-        fflush(stdout);
+        logLine("Error: staticText: invalid flag (%i)\n", static_cast<int>(flag));
         break;
     }
     return addText(text, box, font);
@@ -98,8 +93,7 @@ TextHandle centeredText(const wchar_t* text, int32_t y, const char* fontFile)
 {
     gui::IGUIFont* font = overlayFont(fontFile);
     if (!font) {
-        printf("Error: font not found.\n");
-        fflush(stdout);
+        logLine("Error: font not found.\n");
         return noText;
     }
     core::dimension2du size = font->getDimension(text);
@@ -158,8 +152,7 @@ void removeText(TextHandle handle)
             return;
         }
     }
-    printf("Warning: removeText: text not found.\n");
-    fflush(stdout);
+    logLine("Warning: removeText: text not found.\n");
 }
 
 void removeTimedTexts()

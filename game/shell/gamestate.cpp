@@ -6,6 +6,7 @@
 #include "carrots.h"
 #include "engine.h"
 #include "flowhooks.h"
+#include "logline.h"
 #include "music.h"
 #include "platforms.h"
 #include "runner.h"
@@ -46,8 +47,7 @@ void startRun()
 {
     removeTitleScreen();
     state = GameState::Playing;
-    std::printf("NEW GAME %i\n", std::rand());
-    std::fflush(stdout);
+    logLine("NEW GAME %i\n", std::rand());
     createRunner();
     showCarrotHud();
     playMusic("media/ingame_loop.ogg");
@@ -55,8 +55,7 @@ void startRun()
 
 void leaveEndScreen()
 {
-    std::printf("START SCREEN %i\n", std::rand());
-    std::fflush(stdout);
+    logLine("START SCREEN %i\n", std::rand());
     removeEndScreen();
     removeCarrotHud();
     resetCarrotCount();
@@ -82,8 +81,7 @@ void endRun()
     clearPlatforms();
     state = GameState::EndScreen;
     showEndScreen();
-    std::printf("END GAME %i\n", std::rand());
-    std::fflush(stdout);
+    logLine("END GAME %i\n", std::rand());
 }
 
 void gameInput()

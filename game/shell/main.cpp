@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "frameloop.h"
 #include "gamestate.h"
+#include "logline.h"
 #include "messagebox.h"
 #include "pads.h"
 #include "settings.h"
@@ -26,8 +27,7 @@ int main(int, char**)
 
     SoundEngine* sound = createSoundEngine(2, 0x1D, "0.6");
     if (!sound) {
-        std::printf("Error initialising sound.\n");
-        std::fflush(stdout);
+        logLine("Error initialising sound.\n");
     }
     keepEngineHandles(device, sound);
 
