@@ -22,6 +22,7 @@
 #include "highscore.h"
 #include "music.h"
 #include "nulldevice.h"
+#include "platforms.h"
 #include "screens.h"
 #include "testhooks.h"
 #include "textoverlay.h"
@@ -353,9 +354,26 @@ TEST_F(ScreensTest, TitleScreen)
     engine.scene->drawAll();
     engine.device->setEventReceiver(nullptr);
     setGameStateForTests(GameState::EndScreen);
+    // the stream as the last run left it: sped up, with higher steps, mid-schedule
+    resetPlatforms();
+    const PlatformStream fresh = platformStream();
+    PlatformStream& stream = platformStreamForTests();
+    stream.speed *= 2;
+    stream.stepMax += 10;
+    stream.gapMin /= 2;
+    stream.lastSpawnTime = 1234;
+    stream.speedUpTimer = 3;
+    stream.spawnPosition.Y += 50;
 
     openTitleScreen();
     EXPECT_EQ(gameState(), GameState::Title);
+    // a new title starts the stream afresh
+    EXPECT_EQ(platformStream().speed, fresh.speed);
+    EXPECT_EQ(platformStream().stepMax, fresh.stepMax);
+    EXPECT_EQ(platformStream().gapMin, fresh.gapMin);
+    EXPECT_EQ(platformStream().lastSpawnTime, fresh.lastSpawnTime);
+    EXPECT_EQ(platformStream().speedUpTimer, fresh.speedUpTimer);
+    EXPECT_EQ(platformStream().spawnPosition, fresh.spawnPosition);
     EXPECT_EQ(engine.device->getEventReceiver(), &gameEventReceiver);
 
     const OverlayText* prompt = entryOf(titlePromptText());

@@ -18,6 +18,16 @@ using namespace irr;
 
 namespace {
 
+// How often a log line appears in the log, as a whole line.
+int linesIn(const std::string& log, const std::string& line)
+{
+    int count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        if (at == 0 || log[at - 1] == '\n')
+            ++count;
+    return count;
+}
+
 enum class Kind { Input, PassedOn, Escape };
 
 struct EventCase {
@@ -160,8 +170,9 @@ TEST(OnEvent, StartingARunInOrder)
     ASSERT_TRUE(gameEventReceiver.OnEvent(mouseEvent(EMIE_LMOUSE_PRESSED_DOWN)));
 
     // the log line carries the first draw after the press, so nothing drew before it
-    EXPECT_NE(log.text().find("NEW GAME " + std::to_string(expected) + "\n"), std::string::npos)
+    EXPECT_EQ(linesIn(log.text(), "NEW GAME " + std::to_string(expected) + "\n"), 1)
         << log.text();
+    EXPECT_EQ(linesIn(log.text(), "NEW GAME "), 1) << log.text();
     EXPECT_EQ(gameState(), GameState::Playing);
     for (const OverlayText& text : overlayTexts())
         EXPECT_NE(text.handle, prompt) << "the prompt is still shown";
@@ -209,9 +220,9 @@ TEST(OnEvent, LeavingTheEndScreenInOrder)
         ASSERT_TRUE(gameEventReceiver.OnEvent(keyEvent(KEY_KEY_X, true)));
         std::string logged = log.text();
 
-        EXPECT_NE(logged.find("START SCREEN " + std::to_string(expected) + "\n"),
-                  std::string::npos)
+        EXPECT_EQ(linesIn(logged, "START SCREEN " + std::to_string(expected) + "\n"), 1)
             << logged;
+        EXPECT_EQ(linesIn(logged, "START SCREEN "), 1) << logged;
         EXPECT_EQ(logged.find("Warning"), std::string::npos) << logged;
         for (gui::IGUIElement* text : texts) {
             EXPECT_EQ(text->getParent(), nullptr) << "an end-screen text is still on screen";
@@ -236,4 +247,44 @@ TEST(OnEvent, LeavingTheEndScreenInOrder)
         EXPECT_EQ(gameState(), GameState::Playing);
         EXPECT_NE(log.text().find("NEW GAME "), std::string::npos);
     }
+}
+
+TEST(GameFlow, EndingARunInOrder)
+{
+    ShellWorld world;
+    enterState(GameState::Playing);
+    collectCarrots();  // a step of the run: the counter shows
+    // the run's icon and counter, kept inspectable after the GUI lets go of them
+    std::vector<gui::IGUIElement*> hud;
+    for (gui::IGUIElement* element : engine.gui->getRootGUIElement()->getChildren()) {
+        if (element->getType() == gui::EGUIET_IMAGE || element->getText() == std::wstring(L"0")) {
+            element->grab();
+            hud.push_back(element);
+        }
+    }
+    ASSERT_EQ(hud.size(), 2u) << "the carrot HUD needs media/carrot.png and the fonts";
+
+    std::srand(5);
+    int expected = std::rand();
+    std::srand(5);
+    LogCapture log;
+    endRun();
+
+    EXPECT_EQ(gameState(), GameState::EndScreen);
+    EXPECT_EQ(runnerState().runnerNode, nullptr);
+    EXPECT_TRUE(platformStream().platforms.empty());
+    EXPECT_NE(endScreenTexts().headline, nullptr);
+    for (gui::IGUIElement* element : hud) {
+        EXPECT_EQ(element->getParent(), nullptr) << "the run's carrot HUD is still on screen";
+        element->drop();
+    }
+    // one line, after the screen is built, with the first draw since the run ended
+    EXPECT_EQ(linesIn(log.text(), "END GAME " + std::to_string(expected) + "\n"), 1)
+        << log.text();
+    EXPECT_EQ(linesIn(log.text(), "END GAME "), 1) << log.text();
+    const RecordingSound::Call& music = world.sound.calls.back();
+    EXPECT_EQ(music.what, "play media/end_loop.ogg");
+    EXPECT_EQ(music.gameState, GameState::EndScreen);
+    EXPECT_FALSE(music.runnerExists);
+    EXPECT_EQ(music.logSoFar.find("END GAME"), std::string::npos);
 }

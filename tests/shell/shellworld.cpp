@@ -38,9 +38,12 @@ private:
 
 void RecordingSound::record(const std::string& what)
 {
+    // the engine handles are gone once shutdown has dropped the device
     calls.push_back({what, gameState(), runnerState().runnerNode != nullptr, overlayTexts().size(),
-                     carrotCount(), engine.gui->getRootGUIElement()->getChildren().size(),
-                     LogCapture::active ? LogCapture::active->text() : std::string()});
+                     carrotCount(),
+                     engine.gui ? engine.gui->getRootGUIElement()->getChildren().size() : 0,
+                     LogCapture::active ? LogCapture::active->text() : std::string(),
+                     engine.device ? engine.device->getReferenceCount() : 0});
 }
 
 Sound* RecordingSound::play2D(const char* file, bool, bool, bool track, int)

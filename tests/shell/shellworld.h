@@ -113,12 +113,13 @@ public:
         int carrotCount;
         size_t guiCount;  // elements directly under the GUI root
         std::string logSoFar;  // standard output up to this call, while a LogCapture runs
+        int deviceReferences;  // of engine.device, 0 once it is gone
     };
     std::vector<Call> calls;
     int liveHandles = 0;
 
     Sound* play2D(const char* file, bool looped, bool startPaused, bool track, int mode) override;
-    void drop() override {}
+    void drop() override { record("drop engine"); }
     std::vector<std::string> names() const;
     void record(const std::string& what);
 };
