@@ -267,8 +267,12 @@ TEST(GameFlow, EndingARunInOrder)
     std::srand(5);
     int expected = std::rand();
     std::srand(5);
-    LogCapture log;
-    endRun();
+    std::string logged;
+    {
+        LogCapture log;
+        endRun();
+        logged = log.text();
+    }
 
     EXPECT_EQ(gameState(), GameState::EndScreen);
     EXPECT_EQ(runnerState().runnerNode, nullptr);
@@ -279,9 +283,8 @@ TEST(GameFlow, EndingARunInOrder)
         element->drop();
     }
     // one line, after the screen is built, with the first draw since the run ended
-    EXPECT_EQ(linesIn(log.text(), "END GAME " + std::to_string(expected) + "\n"), 1)
-        << log.text();
-    EXPECT_EQ(linesIn(log.text(), "END GAME "), 1) << log.text();
+    EXPECT_EQ(linesIn(logged, "END GAME " + std::to_string(expected) + "\n"), 1) << logged;
+    EXPECT_EQ(linesIn(logged, "END GAME "), 1) << logged;
     const RecordingSound::Call& music = world.sound.calls.back();
     EXPECT_EQ(music.what, "play media/end_loop.ogg");
     EXPECT_EQ(music.gameState, GameState::EndScreen);
