@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "events.h"
 #include "gamestate.h"
 #include "sound.h"
+#include "tempfolder.h"
 
 // Forwards every call to the real device except window activity and the caption.
 class WindowStandIn : public irr::IrrlichtDevice {
@@ -131,6 +133,11 @@ public:
     explicit ShellWorld(irr::video::E_DRIVER_TYPE driver = irr::video::EDT_NULL);
     ~ShellWorld();
 
+private:
+    TempFolder folder{"zarvik-shell"};  // first made, last gone
+
+public:
+
     irr::IrrlichtDevice* real = nullptr;
     WindowStandIn* window = nullptr;
     RecordingSound sound;
@@ -139,7 +146,3 @@ public:
 private:
     std::string previousDir;
 };
-
-// A key or mouse event as the engine delivers it.
-irr::SEvent keyEvent(irr::EKEY_CODE key, bool pressedDown);
-irr::SEvent mouseEvent(irr::EMOUSE_INPUT_EVENT kind);

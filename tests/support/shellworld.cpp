@@ -65,8 +65,7 @@ std::vector<std::string> RecordingSound::names() const
 
 ShellWorld::ShellWorld(irr::video::E_DRIVER_TYPE driver)
 {
-    char pattern[] = "/tmp/zarvik-shell-XXXXXX";
-    dir = mkdtemp(pattern);
+    dir = folder.path();
     std::filesystem::create_directory_symlink(std::string(ZARVIK_GAME_DIR) + "/media",
                                               dir + "/media");
     previousDir = std::filesystem::current_path();
@@ -100,25 +99,4 @@ ShellWorld::~ShellWorld()
     real->drop();
     engine = Engine();
     std::filesystem::current_path(previousDir);
-    std::filesystem::remove_all(dir);
-}
-
-irr::SEvent keyEvent(irr::EKEY_CODE key, bool pressedDown)
-{
-    irr::SEvent event{};
-    event.EventType = irr::EET_KEY_INPUT_EVENT;
-    event.KeyInput.Key = key;
-    event.KeyInput.PressedDown = pressedDown;
-    event.KeyInput.Char = 0;
-    return event;
-}
-
-irr::SEvent mouseEvent(irr::EMOUSE_INPUT_EVENT kind)
-{
-    irr::SEvent event{};
-    event.EventType = irr::EET_MOUSE_INPUT_EVENT;
-    event.MouseInput.Event = kind;
-    event.MouseInput.X = 10;
-    event.MouseInput.Y = 10;
-    return event;
 }

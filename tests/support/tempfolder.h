@@ -1,0 +1,18 @@
+#pragma once
+// A fresh, empty folder under the system's temporary folder, removed with everything in it when
+// the object goes. A folder that cannot be made aborts the test program: nothing can run then.
+#include <string>
+
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& prefix = "zarvik-test");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return folder; }
+    std::string operator/(const std::string& name) const { return folder + "/" + name; }
+
+private:
+    std::string folder;
+};
