@@ -9,6 +9,7 @@
 
 #include "carrots.h"
 #include "engine.h"
+#include "events.h"
 #include "frameloop.h"
 #include "gamestate.h"
 #include "gamestateprint.h"
@@ -27,14 +28,7 @@ const uint32_t stepMs = 17;
 
 SEvent keyPress()
 {
-    SEvent event;
-    event.EventType = EET_KEY_INPUT_EVENT;
-    event.KeyInput.Key = KEY_SPACE;
-    event.KeyInput.Char = L' ';
-    event.KeyInput.PressedDown = true;
-    event.KeyInput.Shift = false;
-    event.KeyInput.Control = false;
-    return event;
+    return keyEvent(KEY_SPACE, true);
 }
 
 // A working directory of its own, so the end screen's score.dat lands there; media is linked.

@@ -76,14 +76,6 @@ long drawCount()
     return draws;
 }
 
-std::vector<std::string> RecordingSound::files() const
-{
-    std::vector<std::string> names;
-    for (const Played& p : played)
-        names.push_back(p.file);
-    return names;
-}
-
 void World::SetUp()
 {
     script.clear();

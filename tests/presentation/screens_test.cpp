@@ -16,6 +16,7 @@
 
 #include "carrots.h"
 #include "engine.h"
+#include "events.h"
 #include "flowhooks.h"
 #include "gamestate.h"
 #include "gamestateprint.h"
@@ -318,11 +319,7 @@ TEST_F(ScreensTest, SecondRunShowsTheRecordJustSet)
     EXPECT_EQ(textOf(endScreenTexts().lastScore), L"Last High Score: 0");
 
     // leave the end screen the way a key press does, then end another, weaker run
-    SEvent key = {};
-    key.EventType = EET_KEY_INPUT_EVENT;
-    key.KeyInput.Key = KEY_SPACE;
-    key.KeyInput.PressedDown = true;
-    EXPECT_TRUE(gameEventReceiver.OnEvent(key));
+    EXPECT_TRUE(gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true)));
     ASSERT_EQ(gameState(), GameState::Title);
     EXPECT_EQ(carrotCount(), 0);
 

@@ -16,53 +16,6 @@
 #include "screens.h"
 #include "textoverlay.h"
 
-namespace {
-
-class RecordingHandle : public Sound {
-public:
-    RecordingHandle(RecordingSound* owner, std::string file) : owner(owner), file(file) {}
-    void stop() override { owner->record("stop " + file); }
-    void drop() override
-    {
-        owner->record("drop " + file);
-        --owner->liveHandles;
-        delete this;
-    }
-
-private:
-    RecordingSound* owner;
-    std::string file;
-};
-
-}  // namespace
-
-void RecordingSound::record(const std::string& what)
-{
-    // the engine handles are gone once shutdown has dropped the device
-    calls.push_back({what, gameState(), runnerState().runnerNode != nullptr, overlayTexts().size(),
-                     carrotCount(),
-                     engine.gui ? engine.gui->getRootGUIElement()->getChildren().size() : 0,
-                     LogCapture::active ? LogCapture::active->text() : std::string(),
-                     engine.device ? engine.device->getReferenceCount() : 0});
-}
-
-Sound* RecordingSound::play2D(const char* file, bool, bool, bool track, int)
-{
-    record(std::string("play ") + file);
-    if (!track)
-        return nullptr;
-    ++liveHandles;
-    return new RecordingHandle(this, file);
-}
-
-std::vector<std::string> RecordingSound::names() const
-{
-    std::vector<std::string> result;
-    for (const Call& call : calls)
-        result.push_back(call.what);
-    return result;
-}
-
 ShellWorld::ShellWorld(irr::video::E_DRIVER_TYPE driver)
 {
     dir = folder.path();

@@ -8,6 +8,7 @@
 
 #include "events.h"
 #include "gamestate.h"
+#include "recordingsound.h"
 #include "sound.h"
 #include "tempfolder.h"
 
@@ -102,28 +103,6 @@ public:
 
 private:
     irr::core::aabbox3df box;
-};
-
-// A sound layer that records every call, with what the game looked like at each music start.
-class RecordingSound : public SoundEngine {
-public:
-    struct Call {
-        std::string what;  // "play <file>", "stop <file>", "drop <file>"
-        GameState gameState;
-        bool runnerExists;
-        size_t overlayCount;
-        int carrotCount;
-        size_t guiCount;  // elements directly under the GUI root
-        std::string logSoFar;  // standard output up to this call, while a LogCapture runs
-        int deviceReferences;  // of engine.device, 0 once it is gone
-    };
-    std::vector<Call> calls;
-    int liveHandles = 0;
-
-    Sound* play2D(const char* file, bool looped, bool startPaused, bool track, int mode) override;
-    void drop() override { record("drop engine"); }
-    std::vector<std::string> names() const;
-    void record(const std::string& what);
 };
 
 // The NULL device (or another renderer, on the X display in DISPLAY) in a fresh working
