@@ -5,8 +5,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "nulldevice.h"
-#include "overlayhooks.h"
+#include "engine.h"
+#include "nullengine.h"
 #include "overlayhooks.h"
 #include "textoverlay.h"
 
@@ -48,14 +48,14 @@ protected:
         ASSERT_NE(engine.gui->getFont(shoutFontFile), nullptr);
         ASSERT_NE(engine.gui->getFont(bigFontFile), nullptr);
     }
-    NullDevice null{800, 600};
+    NullEngine null{800, 600};
 };
 
 TEST_F(OverlayTest, ScreenCentreHalvesTheScreenSizeRoundingDown)
 {
     EXPECT_EQ(screenCenterX(), 400);
     EXPECT_EQ(screenCenterY(), 300);
-    NullDevice odd(801, 601);  // replaces the shared handles until it goes
+    NullEngine odd(801, 601);  // replaces the shared handles until it goes
     EXPECT_EQ(screenCenterX(), 400);
     EXPECT_EQ(screenCenterY(), 300);
 }
@@ -291,7 +291,7 @@ TEST_F(OverlayTest, MissingBlinkAndShoutFontsCreateNothing)
     char dir[] = "/tmp/zarvik-nofonts-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     ASSERT_EQ(chdir(dir), 0);
-    NullDevice bare;
+    NullEngine bare;
 
     testing::internal::CaptureStdout();
     TextHandle blink = blinkText(L"< press to play >", 300, 0);

@@ -23,6 +23,7 @@
 #include "highscore.h"
 #include "music.h"
 #include "nulldevice.h"
+#include "nullengine.h"
 #include "platforms.h"
 #include "screens.h"
 #include "testhooks.h"
@@ -145,7 +146,7 @@ protected:
         engine.sound = nullptr;
     }
     ScratchDir dir;        // before the device, so the fonts come from the scratch folder's link
-    NullDevice null{800, 600};
+    NullEngine null{800, 600};
     RecordingSoundEngine sound;
 };
 
