@@ -10,6 +10,7 @@
 #include "random.h"
 #include "runner.h"
 #include "testhooks.h"
+#include "tempfolder.h"
 #include "world.h"
 
 using namespace irr;
@@ -430,11 +431,8 @@ TEST_F(Platforms, QueriesOnTheStream)
 
 TEST_F(Platforms, MissingMeshesSkipNodesWithoutTouchingTheSchedule)
 {
-    char empty[] = "/tmp/zarvik-nomedia-XXXXXX";
-    ASSERT_NE(mkdtemp(empty), nullptr);
-    char* here = getcwd(nullptr, 0);
     useMediaFiles();
-    ASSERT_EQ(chdir(empty), 0);
+    TempWorkingFolder noMedia("zarvik-nomedia");
 
     PlatformStream& schedule = platformStreamForTests();
     schedule.lastSpawnTime = 500;
@@ -462,7 +460,4 @@ TEST_F(Platforms, MissingMeshesSkipNodesWithoutTouchingTheSchedule)
     EXPECT_EQ(platformStream().gapTime, 201);
     EXPECT_EQ(platformStream().lastSpawnTime, 700);
 
-    EXPECT_EQ(chdir(here), 0);
-    free(here);
-    rmdir(empty);
 }

@@ -16,6 +16,7 @@
 #include "platforms.h"
 #include "runner.h"
 #include "screens.h"
+#include "tempfolder.h"
 #include "textoverlay.h"
 #include "world.h"
 #include "jumper.h"
@@ -32,31 +33,6 @@ SEvent keyPress()
 }
 
 // A working directory of its own, so the end screen's score.dat lands there; media is linked.
-class ScratchDirectory {
-public:
-    ScratchDirectory()
-    {
-        char* here = getcwd(nullptr, 0);
-        home = here;
-        free(here);
-        char name[] = "/tmp/zarvik-run-XXXXXX";
-        path = mkdtemp(name);
-        EXPECT_EQ(symlink((home + "/media").c_str(), (path + "/media").c_str()), 0);
-        EXPECT_EQ(chdir(path.c_str()), 0);
-    }
-    ~ScratchDirectory()
-    {
-        EXPECT_EQ(chdir(home.c_str()), 0);
-        unlink((path + "/media").c_str());
-        unlink((path + "/score.dat").c_str());
-        rmdir(path.c_str());
-    }
-    std::string path;
-
-private:
-    std::string home;
-};
-
 class WholeRun : public World {
 protected:
     void press() { gameEventReceiver.OnEvent(keyPress()); }
@@ -74,7 +50,7 @@ protected:
 
 TEST_F(WholeRun, MinutesOfPlayLeakNoNodesAndNoReferences)
 {
-    ScratchDirectory scratch;
+    TempWorkingFolder scratch{"zarvik-run", TempWorkingFolder::linkMedia};
     srand(20261211);
     openTitleScreen();
     loop.lastStepTime = engine.timer->getTime();

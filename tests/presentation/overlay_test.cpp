@@ -8,6 +8,7 @@
 #include "engine.h"
 #include "nullengine.h"
 #include "overlayhooks.h"
+#include "tempfolder.h"
 #include "textoverlay.h"
 
 using namespace irr;
@@ -286,11 +287,7 @@ TEST_F(OverlayTest, MissingFontGivesItsMessageAndNoElement)
 TEST_F(OverlayTest, MissingBlinkAndShoutFontsCreateNothing)
 {
     // a working directory without the media: the named fonts cannot be found
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    char dir[] = "/tmp/zarvik-nofonts-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    ASSERT_EQ(chdir(dir), 0);
+    TempWorkingFolder noMedia("zarvik-nofonts");
     NullEngine bare;
 
     testing::internal::CaptureStdout();
@@ -298,8 +295,6 @@ TEST_F(OverlayTest, MissingBlinkAndShoutFontsCreateNothing)
     shoutText(L"GO!", 300);
     std::string log = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(chdir(previous), 0);
-    rmdir(dir);
     EXPECT_EQ(log, "Error: font not found.\nError: font not found.\n");
     EXPECT_EQ(blink, noText);
     EXPECT_TRUE(overlayTexts().empty());

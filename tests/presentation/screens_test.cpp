@@ -27,6 +27,7 @@
 #include "platforms.h"
 #include "screens.h"
 #include "testhooks.h"
+#include "tempfolder.h"
 #include "textoverlay.h"
 
 using namespace irr;
@@ -39,22 +40,6 @@ using Bytes = std::vector<unsigned char>;
 // A temporary working directory holding a link to the staged media; the previous one comes back
 // at the end.
 struct ScratchDir {
-    ScratchDir()
-    {
-        fs::path media = fs::current_path() / "media";
-        previous = fs::current_path();
-        char name[] = "/tmp/zarvik-score-XXXXXX";
-        path = mkdtemp(name);
-        fs::create_directory_symlink(media, path / "media");
-        fs::current_path(path);
-    }
-    ~ScratchDir()
-    {
-        fs::current_path(previous);
-        fs::permissions(path, fs::perms::owner_all);
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
     std::set<std::string> names() const
     {
         std::set<std::string> found;
@@ -62,7 +47,8 @@ struct ScratchDir {
             found.insert(entry.path().filename().string());
         return found;
     }
-    fs::path previous, path;
+    TempWorkingFolder folder{"zarvik-score", TempWorkingFolder::linkMedia};
+    fs::path path = folder.path();
 };
 
 void writeBytes(const char* file, const Bytes& bytes)

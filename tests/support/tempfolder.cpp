@@ -24,3 +24,18 @@ TempFolder::~TempFolder()
                                  std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(folder, ignored);
 }
+
+TempWorkingFolder::TempWorkingFolder(const std::string& prefix, Media media)
+    : previous(std::filesystem::current_path().string()), folder(prefix)
+{
+    if (media == linkMedia)
+        std::filesystem::create_directory_symlink(std::filesystem::path(previous) / "media",
+                                                  folder / "media");
+    std::filesystem::current_path(folder.path());
+}
+
+TempWorkingFolder::~TempWorkingFolder()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
+}

@@ -16,3 +16,19 @@ public:
 private:
     std::string folder;
 };
+
+// A fresh temporary folder that is the working directory while the object lives, with a link to
+// the media of the folder the test started in if asked; the previous working directory comes
+// back, and the folder goes, at the end.
+class TempWorkingFolder {
+public:
+    enum Media { noMedia, linkMedia };
+    explicit TempWorkingFolder(const std::string& prefix = "zarvik-test", Media media = noMedia);
+    ~TempWorkingFolder();
+
+    const std::string& path() const { return folder.path(); }
+
+private:
+    std::string previous;  // restored before the folder goes
+    TempFolder folder;
+};
