@@ -106,10 +106,10 @@ void collectCarrots()
         }
         if (reached) {
             if (carrot->getScale().X > bigScaleAbove) {
-                playOneShot("media/boom.wav", 0);
+                playOneShot("media/boom.wav", effectMode);
                 score += bigPoints;
             } else {
-                playOneShot("media/pop0.wav", 0);
+                playOneShot("media/pop0.wav", effectMode);
                 score += smallPoints;
             }
             pickupEffect(parent, carrot->getPosition(), starTextureFile,

@@ -172,7 +172,7 @@ void updateSpeed(double dt)
 {
     stream.speedUpTimer += dt;
     if (stream.speedUpTimer > speedUpInterval && !runnerDead()) {
-        playOneShot("media/speed.wav", 2);
+        playOneShot("media/speed.wav", speedUpMode);
         blinkText(L"< administering speed >", screenCenterY(), speedNoticeSeconds);
         stream.speedUpTimer = 0.0;
         stream.speed += speedUpSpeed;

@@ -135,7 +135,7 @@ void jump()
         runner.fallSpeed = -runner.jumpStrength;
         runner.jumpStrength /= 2.0f;
     }
-    playOneShot(numberedName("media/la", std::rand() % 3, ".wav"), 0);
+    playOneShot(numberedName("media/la", std::rand() % 3, ".wav"), effectMode);
 }
 
 bool touchesRunner(scene::ISceneNode* node)
@@ -157,7 +157,7 @@ bool checkFall()
         return false;
     float depth = runner.runnerNode->getAbsolutePosition().Y - lowestPlatformY();
     if (depth < deathDepth && !runner.dead) {
-        playOneShot(numberedName("media/die", std::rand() % 3, ".wav"), 0);
+        playOneShot(numberedName("media/die", std::rand() % 3, ".wav"), effectMode);
         runner.dead = true;
     }
     return depth < overDepth;

@@ -25,7 +25,7 @@ int main(int, char**)
     device->getCursorControl()->setVisible(false);
     nameGameWindow(device);
 
-    SoundEngine* sound = createSoundEngine(2, 0x1D, "0.6");
+    SoundEngine* sound = createSoundEngine(soundOutputDriver, soundOptionFlags, soundVersion);
     if (!sound) {
         logLine("Error initialising sound.\n");
     }
