@@ -22,8 +22,8 @@
 #include "gamestateprint.h"
 #include "highscore.h"
 #include "music.h"
-#include "nulldevice.h"
 #include "nullengine.h"
+#include "recordingsound.h"
 #include "platforms.h"
 #include "screens.h"
 #include "testhooks.h"
@@ -133,7 +133,7 @@ protected:
     }
     ScratchDir dir;        // before the device, so the fonts come from the scratch folder's link
     NullEngine null{800, 600};
-    RecordingSoundEngine sound;
+    RecordingSound sound;
 };
 
 // What is on the screen after showEndScreen, and what became of score.dat.
@@ -156,7 +156,7 @@ size_t rootTextCount()
     return engine.gui->getRootGUIElement()->getChildren().size();
 }
 
-void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSoundEngine& sound)
+void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSound& sound)
 {
     SCOPED_TRACE(c.name);
     switch (c.before) {
@@ -222,7 +222,7 @@ void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSoundEngine& sou
     }
     EXPECT_EQ(rootTextCount(), lines.size()) << "only the end screen's lines are left";
     EXPECT_EQ(overlayTexts().size(), c.record ? 1u : 0u) << "GO! and the speed text are gone";
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"play media/end_loop.ogg looped tracked mode 2"}));
+    EXPECT_EQ(sound.described(), (std::vector<std::string>{"play media/end_loop.ogg looped tracked mode 2"}));
 
     struct stat now = {};
     bool hasFile = stat("score.dat", &now) == 0;
@@ -377,12 +377,12 @@ TEST_F(ScreensTest, TitleScreen)
     EXPECT_TRUE(camera->getAbsolutePosition().equals(core::vector3df(0, 34, -20)));
     EXPECT_TRUE(look.equals(core::vector3df(0, -14, 20).normalize(), 1e-4f))
         << look.X << " " << look.Y << " " << look.Z;
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"play media/main_loop.ogg looped tracked mode 2"}));
+    EXPECT_EQ(sound.described(), (std::vector<std::string>{"play media/main_loop.ogg looped tracked mode 2"}));
 
     // shown again, the title music restarts from the beginning
     removeText(titlePromptText());
     openTitleScreen();
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"play media/main_loop.ogg looped tracked mode 2",
+    EXPECT_EQ(sound.described(), (std::vector<std::string>{"play media/main_loop.ogg looped tracked mode 2",
                                                      "stop media/main_loop.ogg",
                                                      "drop media/main_loop.ogg",
                                                      "play media/main_loop.ogg looped tracked mode 2"}));

@@ -33,13 +33,15 @@ void RecordingSound::record(const std::string& what)
                      carrotCount(),
                      engine.gui ? engine.gui->getRootGUIElement()->getChildren().size() : 0,
                      LogCapture::active ? LogCapture::active->text() : std::string(),
-                     engine.device ? engine.device->getReferenceCount() : 0});
+                     engine.device ? engine.device->getReferenceCount() : 0, std::string()});
 }
 
 Sound* RecordingSound::play2D(const char* file, bool looped, bool startPaused, bool track,
                               int mode)
 {
     record(std::string("play ") + file);
+    calls.back().arguments = std::string(looped ? "looped " : "") + (startPaused ? "paused " : "") +
+                             (track ? "tracked " : "") + "mode " + std::to_string(mode);
     played.push_back({file, looped, startPaused, track, mode});
     if (!track || unplayable == file)
         return nullptr;
@@ -60,5 +62,13 @@ std::vector<std::string> RecordingSound::files() const
     std::vector<std::string> result;
     for (const Played& p : played)
         result.push_back(p.file);
+    return result;
+}
+
+std::vector<std::string> RecordingSound::described() const
+{
+    std::vector<std::string> result;
+    for (const Call& call : calls)
+        result.push_back(call.arguments.empty() ? call.what : call.what + " " + call.arguments);
     return result;
 }

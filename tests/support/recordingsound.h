@@ -19,6 +19,7 @@ public:
         size_t guiCount;  // elements directly under the GUI root
         std::string logSoFar;  // standard output up to this call, while a LogCapture runs
         int deviceReferences;  // of engine.device, 0 once it is gone
+        std::string arguments;  // a play's: "looped", "paused", "tracked" as given, and the mode
     };
     // The play calls with their arguments.
     struct Played {
@@ -35,5 +36,7 @@ public:
     void drop() override { record("drop engine"); }
     std::vector<std::string> names() const;  // each call's what
     std::vector<std::string> files() const;  // each played file
+    // each call's what with a play's arguments: "play media/main_loop.ogg looped tracked mode 2"
+    std::vector<std::string> described() const;
     void record(const std::string& what);
 };
