@@ -140,8 +140,8 @@ void updateCarrotCounter(int32_t count)
 {
     if (counterText)
         counterText->remove();
-    counterText =
-        staticText(widen(intToString(count)).c_str(), counterX, counterY, anchorLeftMiddle, blinkFontFile);
+    std::wstring text = widen(intToString(count));
+    counterText = staticText(text.c_str(), counterX, counterY, anchorLeftMiddle, blinkFontFile);
 }
 
 void removeCarrotHud()

@@ -57,7 +57,8 @@ void showEndScreen()
 
     endTexts.headline = staticText(L"CONGRATULATIONS", x, y, anchorCentre, bigFontFile);
     y += lineStep;
-    endTexts.count = staticText(widen(intToString(carrotCount())).c_str(), x, y, anchorCentre, blinkFontFile);
+    std::wstring count = widen(intToString(carrotCount()));
+    endTexts.count = staticText(count.c_str(), x, y, anchorCentre, blinkFontFile);
     y += lineStep;
     endTexts.label = staticText(L"Carrots", x, y, anchorCentre, blinkFontFile);
     y += lineStep;

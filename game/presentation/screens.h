@@ -23,8 +23,9 @@ const EndScreenTexts& endScreenTexts();
 void showTitleScreen();
 void removeTitleScreen();
 
-// Clears the run's announcements and carrot HUD, then shows the run's score against the stored record, a new record stored, the end music. A failure
-// to store the record is logged as a warning; the screen shows all the same.
+// Clears the run's announcements and carrot HUD, then shows the run's score against the stored
+// record, stores a new record and plays the end music. A failure to store the record is logged
+// as a warning; the screen shows all the same.
 void showEndScreen();
 void removeEndScreen();
 
