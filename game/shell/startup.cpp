@@ -15,7 +15,19 @@ const char* const noDeviceText =
 
 namespace {
 const int32_t largestWindowSide = 16384;
-}
+
+// Every sound the game plays, read ahead so that no first play stalls a pass: the effects
+// decoded whole, the music tracks opened for streaming.
+const char* const effectFiles[] = {
+    "media/la0.wav",   "media/la1.wav",   "media/la2.wav",   "media/die0.wav", "media/die1.wav",
+    "media/die2.wav",  "media/speed.wav", "media/boom.wav",  "media/pop0.wav",
+};
+const char* const musicFiles[] = {
+    "media/main_loop.ogg",
+    "media/ingame_loop.ogg",
+    "media/end_loop.ogg",
+};
+}  // namespace
 
 void redirectLogs()
 {
@@ -90,6 +102,10 @@ void preloadMedia()
     engine.scene->getMesh("media/plat1.obj");
     engine.scene->getMesh("media/plat2.obj");
     loadFonts();
+    for (const char* file : effectFiles)
+        preloadSound(file, false);
+    for (const char* file : musicFiles)
+        preloadSound(file, true);
     engine.timer->start();
 }
 
