@@ -11,6 +11,7 @@
 #include <time.h>
 
 static FILE* presentLog;
+static int insideSwap;  /* Mesa's software GLX presents a swap through XPutImage: one frame */
 
 static void notePresent(void)
 {
@@ -30,7 +31,9 @@ void glXSwapBuffers(Display* display, GLXDrawable drawable)
     static void (*real)(Display*, GLXDrawable);
     if (!real)
         real = (void (*)(Display*, GLXDrawable))dlsym(RTLD_NEXT, "glXSwapBuffers");
+    ++insideSwap;
     real(display, drawable);
+    --insideSwap;
     notePresent();
 }
 
@@ -43,6 +46,8 @@ int XPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int src
         real = (int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int,
                         unsigned int))dlsym(RTLD_NEXT, "XPutImage");
     int result = real(display, drawable, gc, image, srcX, srcY, destX, destY, width, height);
-    notePresent();
+    /* the engine puts small images too (its cursor); a frame covers the window */
+    if (!insideSwap && width >= 64 && height >= 64)
+        notePresent();
     return result;
 }
