@@ -30,6 +30,8 @@ const double millisecondsPerSecond = 1000.0;
 const uint32_t stepDueMilliseconds = static_cast<uint32_t>(std::ceil(stepInterval));
 // Longer than any wait for a step: a clock set back never puts the game to sleep for long.
 const int64_t longestWaitMicroseconds = 50000;
+// How long before a step is due the loop wakes to watch the clock.
+const int64_t wakeEarlyMicroseconds = 300;
 
 void sleepUntilTimerTime(uint32_t time)
 {
@@ -38,12 +40,21 @@ void sleepUntilTimerTime(uint32_t time)
     int32_t ahead = static_cast<int32_t>(time - engine.timer->getTime());
     if (ahead <= 0)
         return;
-    // The engine's clock is gettimeofday in whole milliseconds: wake at the start of the
-    // millisecond the step is due in, not somewhere inside it.
+    // The engine's clock is gettimeofday in whole milliseconds. Sleep until shortly before the
+    // millisecond the step is due in, then watch the clock for the rest: a late wake-up on a
+    // busy machine would otherwise cost the step a millisecond.
     timeval now;
     gettimeofday(&now, nullptr);
-    int64_t micro = int64_t(ahead) * 1000 - now.tv_usec % 1000;
-    std::this_thread::sleep_for(std::chrono::microseconds(std::min(micro, longestWaitMicroseconds)));
+    int64_t micro = int64_t(ahead) * 1000 - now.tv_usec % 1000 - wakeEarlyMicroseconds;
+    if (micro > 0)
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::min(micro, longestWaitMicroseconds)));
+    auto giveUp =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(2 * wakeEarlyMicroseconds);
+    do {
+        engine.timer->tick();
+    } while (static_cast<int32_t>(time - engine.timer->getTime()) > 0 &&
+             std::chrono::steady_clock::now() < giveUp);
 }
 
 void sleepWhileInactive()
