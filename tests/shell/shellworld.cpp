@@ -39,7 +39,8 @@ void RecordingSound::record(const std::string& what)
 {
     calls.push_back({what, gameState, runnerState().runnerNode != nullptr, overlayTexts.size(),
                      carrotCount(), engine.gui->getRootGUIElement()->getChildren().size(),
-                     LogCapture::active ? LogCapture::active->text() : std::string()});
+                     LogCapture::active ? LogCapture::active->text() : std::string(),
+                     engine.timer && engine.timer->isStopped()});
 }
 
 Sound* RecordingSound::play2D(const char* file, bool, bool, bool track, int)
@@ -49,6 +50,12 @@ Sound* RecordingSound::play2D(const char* file, bool, bool, bool track, int)
         return nullptr;
     ++liveHandles;
     return new RecordingHandle(this, file);
+}
+
+bool RecordingSound::preload(const char* file, bool music)
+{
+    record(std::string(music ? "preload music " : "preload ") + file);
+    return true;
 }
 
 std::vector<std::string> RecordingSound::names() const

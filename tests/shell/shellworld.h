@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine.h"
 #include "sound.h"
 
 // Forwards every call to the real device except window activity and the caption.
@@ -15,11 +16,14 @@ public:
 
     bool active = true;
     std::vector<std::wstring> captions;
+    // When set, run() only counts these down and then reports the window closed; the real
+    // device is not asked, so its clock does not move.
+    int runsLeft = -1;
 
     bool isWindowActive() const override { return active; }
     void setWindowCaption(const wchar_t* text) override { captions.push_back(text); }
 
-    bool run() override { return real->run(); }
+    bool run() override { return runsLeft >= 0 ? runsLeft-- > 0 : real->run(); }
     void yield() override { real->yield(); }
     void sleep(irr::u32 ms, bool pauseTimer) override { real->sleep(ms, pauseTimer); }
     irr::video::IVideoDriver* getVideoDriver() override { return real->getVideoDriver(); }
@@ -92,10 +96,15 @@ public:
             SceneManager->registerNodeForRendering(this);
         ISceneNode::OnRegisterSceneNode();
     }
-    void render() override { ++draws; }
+    void render() override
+    {
+        ++draws;
+        drawTimes.push_back(engine.timer->getTime());
+    }
     const irr::core::aabbox3df& getBoundingBox() const override { return box; }
 
     int draws = 0;
+    std::vector<irr::u32> drawTimes;  // the timer at each draw
 
 private:
     irr::core::aabbox3df box;
@@ -112,12 +121,16 @@ public:
         int carrotCount;
         size_t guiCount;  // elements directly under the GUI root
         std::string logSoFar;  // standard output up to this call, while a LogCapture runs
+        bool timerStopped;
     };
     std::vector<Call> calls;
     int liveHandles = 0;
 
     Sound* play2D(const char* file, bool looped, bool startPaused, bool track, int mode) override;
     void drop() override {}
+    // recorded as "preload <file>" / "preload music <file>", with the timer's state
+    bool preload(const char* file, bool music) override;
+    void setPaused(bool paused) override { record(paused ? "pause" : "resume"); }
     std::vector<std::string> names() const;
     void record(const std::string& what);
 };
