@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Runs the benchmarks and prints a table; the same figures go to a Markdown file.
 
-  bench.py --build BUILD_DIR [--out docs/benchmarks.md] [--seconds 30]
+  bench.py --build BUILD_DIR [--base GAME_DIR] [--out docs/benchmarks.md] [--seconds 10]
+           [--rounds 3] [--games-only]
 
-1. step_bench (Google Benchmark): one fixed step at the largest stream ten played runs reach.
-2. The real game under Xvfb for both renderers at 800x600 and 1024x768, windowed: the time from
-   start to the first drawn frame and to the first title frame, then steps per second (the frame
-   rate in the window caption: every step draws one frame) and CPU use over the measured time.
-3. The media generator writing every file into an empty folder.
+1. The real game under Xvfb for both renderers at 800x600 and 1024x768, windowed, and when
+   --base names the game folder of an earlier build, that build too, the two taking turns: time
+   to the first title frame, steps per second (the caption's frame rate), CPU on the title, with
+   the window minimised and in a run, and the longest gap between presented frames at the first
+   run start and the first end screen (frame times from bench/presentlog.c).
+2. step_bench (Google Benchmark): one fixed step at the largest stream ten played runs reach.
+3. The soak test's table, and the media generator writing every file into an empty folder.
 The machine's load is noted next to each figure: on a shared machine they move with it.
 """
 import argparse
@@ -27,8 +30,6 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 SCREEN = (1280, 1024)  # room for a 1024x768 window and its frame
-BACKGROUND_RUN = re.compile(rb"(?:[\x70-\x80][\xf8-\xff][\xf8-\xff][\x00-\xff]){64}")  # 255,255,120
-ORANGE = re.compile(rb"[\x00-\x19][\x34-\x66][\xe6-\xff][\x00-\xff]")  # the texts' 255,77,0
 FPS = re.compile(r"FPS:(-?\d+)")
 
 
@@ -80,89 +81,109 @@ def step_bench(build):
 
 
 # -- the game under Xvfb ---------------------------------------------------------------------------
-def find_client(data, stride, width):
-    """Top-left of the first run of background colour: the window's client area on a first frame."""
-    m = BACKGROUND_RUN.search(data)
-    if not m:
-        return None
-    offset = m.start() - m.start() % 4
-    return (offset % stride) // 4, offset // stride
+def presents(path):
+    """Monotonic times of the frames the game presented so far (bench/presentlog.c)."""
+    try:
+        with open(path) as f:
+            return [float(line) for line in f if line.strip()]
+    except (OSError, ValueError):
+        return []
 
 
-def prompt_seen(data, stride, left, top, width, height):
-    """The title prompt: orange text spread across the band at the window's vertical centre."""
-    xs = []
-    for y in range(top + height // 2 - 14, top + height // 2 + 15):
-        row = data[y * stride + left * 4:y * stride + (left + width) * 4]
-        for m in ORANGE.finditer(row):
-            if m.start() % 4 == 0:
-                xs.append(m.start() // 4)
-    return len(xs) >= 50 and max(xs) - min(xs) >= width // 5
+def largest_gap(times, start, end):
+    """The longest time between two presented frames, over frames from start to end."""
+    gaps = [b - a for a, b in zip(times, times[1:]) if b >= start and a <= end]
+    return max(gaps, default=0.0)
 
 
-def game_run(driver, width, height, seconds):
+def cpu_over(pid, seconds, sample=None):
+    """Percent of one core the process used over the next seconds; sample() runs once a second."""
+    cpu0 = cpu_seconds(pid)
+    wall0 = time.monotonic()
+    next_tick = wall0
+    while time.monotonic() - wall0 < seconds:
+        next_tick += 1.0
+        if sample:
+            sample()
+        time.sleep(max(0.0, min(next_tick, wall0 + seconds) - time.monotonic()))
+    return 100.0 * (cpu_seconds(pid) - cpu0) / (time.monotonic() - wall0)
+
+
+def game_run(game_dir, shim, driver, width, height, seconds):
+    """One game: start-up, the title, the window inactive, then a first run and its end screen."""
     import harness
-    import xshot
 
+    harness.GAME_DIR = game_dir
     ini = "[screen]\ndriver=%s\nwidth=%d\nheight=%d\nbits=32\nfull=0\n" % (driver, width, height)
     result = {"driver": driver, "size": "%dx%d" % (width, height), "load_start": load()}
     with harness.Session(screen="%dx%dx24" % SCREEN) as s:
         wd = s.workdir(ini=ini)
-        screen = xshot.Screen(s.display, *SCREEN)
-        try:
-            # start-up: poll the screen as fast as it can be grabbed
-            started = time.monotonic()
-            game = s.start("zarvik", wd)
-            first = client = None
-            last_poll = started
-            gaps = []
-            deadline = started + harness.WINDOW_TIMEOUT
-            while True:
-                now = time.monotonic()
-                if now > deadline:
-                    raise harness.TimeoutFailure("no title frame from %s" % driver)
-                gaps.append(now - last_poll)
-                last_poll = now
-                data, stride = screen.grab()
-                if client is None:
-                    client = find_client(data, stride, width)
-                    if client:
-                        first = time.monotonic() - started
-                if client and prompt_seen(data, stride, client[0], client[1], width, height):
-                    result["first_frame"] = first
-                    result["title_frame"] = time.monotonic() - started
-                    break
-            result["poll_gap"] = max(gaps[1:] or [0])
-        finally:
-            screen.close()
-
+        log = os.path.join(wd, "present.log")
+        started = time.monotonic()
+        game = s.start("zarvik", wd, extra_env={"LD_PRELOAD": shim, "ZARVIK_PRESENT_LOG": log})
         wid = s.wait_window("^Zarvik - ")
+        s.activate(wid)
+        # the preload clears the window once; the next frame is the first step's, the title's
+        frames = harness.wait_for(lambda: (lambda p: p if len(p) >= 2 else None)(presents(log)),
+                                  harness.WINDOW_TIMEOUT, "two presented frames")
+        result["first_frame"] = frames[0] - started
+        result["title_frame"] = frames[1] - started
+
+        # the title with its flowing stream: steps per second from the caption, and CPU
         harness.wait_for(lambda: FPS.search(s.window_name(wid)), harness.LOG_TIMEOUT, "a frame rate")
         time.sleep(2.0)  # the rate in the caption covers the last second and a half
         rates = []
-        game_cpu0, xvfb_cpu0 = cpu_seconds(game.pid), cpu_seconds(s.xvfb.pid)
-        wall0 = time.monotonic()
-        next_sample = wall0
-        while time.monotonic() - wall0 < seconds:
-            next_sample += 1.0
+
+        def read_rate():
             m = FPS.search(s.window_name(wid))
             if m:
                 rates.append(int(m.group(1)))
-            time.sleep(max(0.0, next_sample - time.monotonic()))
-        wall = time.monotonic() - wall0
-        result["game_cpu"] = 100.0 * (cpu_seconds(game.pid) - game_cpu0) / wall
-        result["xvfb_cpu"] = 100.0 * (cpu_seconds(s.xvfb.pid) - xvfb_cpu0) / wall
+
+        result["title_cpu"] = cpu_over(game.pid, seconds, read_rate)
         result["rates"] = rates
         result["steps_mean"] = sum(rates) / len(rates) if rates else 0
-        result["steps_min"] = min(rates, default=0)
-        result["steps_max"] = max(rates, default=0)
-        result["seconds"] = wall
         name = re.search(r"\[(.*)\]", s.window_name(wid))
         result["renderer"] = name.group(1) if name else driver
+
+        # away: the window minimised
+        s.x("xdotool", "windowminimize", "--sync", str(wid))
+        time.sleep(1.0)
+        result["inactive_cpu"] = cpu_over(game.pid, seconds)
+        s.activate(wid)
+        time.sleep(1.0)
+
+        # the first run: its start, CPU while it lasts (a jump every 0.6 s), its end screen
+        pressed = time.monotonic()
+        s.x("xdotool", "key", "--clearmodifiers", "space")
+        harness.wait_log(wd, "NEW GAME")
+        cpu0, wall0 = cpu_seconds(game.pid), time.monotonic()
+        ended = None
+        while ended is None and time.monotonic() - pressed < harness.LOG_TIMEOUT:
+            if harness.log_count(wd, "END GAME"):
+                ended = time.monotonic()
+                break
+            if time.monotonic() - wall0 < seconds:
+                s.x("xdotool", "key", "--clearmodifiers", "space")
+            time.sleep(0.6)
+        if ended is None:
+            raise harness.TimeoutFailure("the run did not end")
+        result["run_cpu"] = 100.0 * (cpu_seconds(game.pid) - cpu0) / max(ended - wall0, 0.1)
+        result["run_seconds"] = ended - wall0
+        time.sleep(1.5)
+        times = presents(log)
+        result["start_gap"] = largest_gap(times, pressed, pressed + 1.5)
+        # the log is polled every 0.6 s at most: look a little either side of where it was seen
+        result["end_gap"] = largest_gap(times, ended - 0.8, ended + 1.0)
         s.key(wid, "Escape")
         game.wait()
     result["load_end"] = load()
     return result
+
+
+def median(values):
+    values = sorted(values)
+    n = len(values)
+    return (values[n // 2] + values[(n - 1) // 2]) / 2 if n else float("nan")
 
 
 # -- the media generator ---------------------------------------------------------------------------
@@ -215,7 +236,13 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--out")
-    parser.add_argument("--seconds", type=float, default=30.0)
+    parser.add_argument("--seconds", type=float, default=10.0,
+                        help="length of each CPU measurement")
+    parser.add_argument("--rounds", type=int, default=3, help="games per build and configuration")
+    parser.add_argument("--base", help="game folder of the build before the change, to compare")
+    parser.add_argument("--base-name", default="before", help="what to call that build")
+    parser.add_argument("--games-only", action="store_true",
+                        help="only the game under Xvfb (a reduced run)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     os.environ["ZARVIK_GAME_DIR"] = os.path.join(build, "game")
@@ -223,77 +250,109 @@ def main():
     harness.GAME_DIR = os.environ["ZARVIK_GAME_DIR"]
 
     started = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())
-    print("step benchmark ...", flush=True)
-    steps, step_load0, step_load1 = step_bench(build)
-    games = []
-    for driver in ("opengl", "software"):
-        for width, height in ((800, 600), (1024, 768)):
-            print("game, %s %dx%d ..." % (driver, width, height), flush=True)
-            games.append(game_run(driver, width, height, args.seconds))
-    print("soak ...", flush=True)
-    soaked = soak(build)
-    print("media generator ...", flush=True)
-    gen, gen_load0, gen_load1 = mediagen(build)
+    shim = os.path.join(build, "bench", "presentlog.so")
+    builds = [("after", os.path.join(build, "game"))]
+    if args.base:
+        builds.insert(0, ("before", os.path.abspath(args.base)))
+    configs = [(d, w, h) for d in ("opengl", "software") for w, h in ((800, 600), (1024, 768))]
+    games = {}  # (build, driver, size) -> results of each round
+    games_load0 = load()
+    for round_ in range(args.rounds):
+        for driver, width, height in configs:
+            # the builds take turns, so both meet the same moments of a shared machine
+            order = builds if round_ % 2 == 0 else builds[::-1]
+            for label, game_dir in order:
+                print("round %d, %s, %s %dx%d ..." % (round_ + 1, label, driver, width, height),
+                      flush=True)
+                r = game_run(game_dir, shim, driver, width, height, args.seconds)
+                games.setdefault((label, driver, "%dx%d" % (width, height)), []).append(r)
+    games_load1 = load()
+    steps = soaked = gen = None
+    if not args.games_only:
+        print("step benchmark ...", flush=True)
+        steps, step_load0, step_load1 = step_bench(build)
+        print("soak ...", flush=True)
+        soaked = soak(build)
+        print("media generator ...", flush=True)
+        gen, gen_load0, gen_load1 = mediagen(build)
 
     doc = ["# Benchmarks", "",
            "Measured %s on %s, with `scripts/bench.sh` (release build). The machine was shared: "
            "the load averages (1, 5, 15 minutes) at the start and the end of each measurement "
            "stand next to its figures, and the figures move with them." % (started, machine()), ""]
 
-    doc += ["## One fixed step", "",
-            "`bench/step_bench`: the stream, ten runner sub-steps, the carrots, the fall check "
-            "and the texts, on the NULL device with the generated media; median of five "
-            "repetitions. `largestStream` holds still the largest stream that ten runs played by "
-            "a scripted jumper reached; `flowingRun` is the stream flowing under a played run, "
-            "each step drawn on the NULL device.", ""]
-    rows = []
-    for name, agg in steps.items():
-        med = agg["median"]
-        counters = ", ".join("%s %.1f" % (k, med[k]) for k in ("platforms", "carrots") if k in med)
-        rows.append([name, "%.1f" % med["real_time"], "%.1f" % med["cpu_time"],
-                     "%.1f" % agg["stddev"]["cpu_time"] if "stddev" in agg else "", counters])
-    doc += [table(["benchmark", "wall µs", "CPU µs", "CPU stddev µs", "stream"], rows), "",
-            "Load: %s at the start, %s at the end. On a busy machine the wall time includes time "
-            "the process waited for a core; the CPU time is the cost of the step." %
-            (step_load0, step_load1), ""]
+    if steps:
+        rows = []
+        for name, agg in steps.items():
+            med = agg["median"]
+            counters = ", ".join("%s %.1f" % (k, med[k]) for k in ("platforms", "carrots")
+                                 if k in med)
+            rows.append([name, "%.1f" % med["real_time"], "%.1f" % med["cpu_time"],
+                         "%.1f" % agg["stddev"]["cpu_time"] if "stddev" in agg else "", counters])
+        doc += ["## One fixed step", "",
+                "`bench/step_bench`: the stream, ten runner sub-steps, the carrots, the fall check "
+                "and the texts, on the NULL device with the generated media; median of five "
+                "repetitions. `largestStream` holds still the largest stream that ten runs played "
+                "by a scripted jumper reached; `flowingRun` is the stream flowing under a played "
+                "run, each step drawn on the NULL device.", "",
+                table(["benchmark", "wall µs", "CPU µs", "CPU stddev µs", "stream"], rows), "",
+                "Load: %s at the start, %s at the end. On a busy machine the wall time includes "
+                "time the process waited for a core; the CPU time is the cost of the step." %
+                (step_load0, step_load1), ""]
 
+    labels = [label for label, _ in builds]
     doc += ["## The game under Xvfb", "",
             "The real game in a private Xvfb (%dx%d, 24 bits) with openbox, a window of the given "
-            "size (`full=0`, `bits=32`), sound to SDL's disk driver. Start-up: the screen is "
-            "grabbed through Xlib as fast as it can be (largest gap between grabs in the table) "
-            "from the moment the process is started; *first frame* is the first grab showing the "
-            "background colour (255,255,120) over the client area, which the game clears before "
-            "it loads its media; *title frame* is the first grab that also shows the orange title "
-            "prompt across the middle of the window (it blinks every half second, so this can be "
-            "late by up to one hidden phase). Then, on the title screen with its flowing stream, "
-            "the caption's frame rate is read once a second for %.0f s: each step draws one frame, "
-            "so it is the step rate (a step runs once 16.67 ms have passed on a millisecond "
-            "clock, so at best every 17 ms: 58.8 a second). CPU is "
-            "utime+stime from `/proc/<pid>/stat` over the same time, in percent of one core, for "
-            "the game and for the X server. The frame loop polls the clock between steps without "
-            "sleeping, so the game takes whatever core time it is given: its CPU share says how "
-            "much the scheduler let it have on this machine, and the step rate says whether that "
-            "was enough for that rate." % (SCREEN[0], SCREEN[1], args.seconds), ""]
+            "size (`full=0`, `bits=32`), sound to SDL's disk driver. %s Each figure is the median "
+            "of %d games per build and configuration; the builds took turns, so both met the same "
+            "moments of the machine." %
+            (SCREEN[0], SCREEN[1],
+             "*before* is the build of %s, *after* this tree, both measured in the same run." %
+             args.base_name if args.base else "", args.rounds), "",
+            "- *title frame*: seconds from starting the process to the first frame of the title "
+            "screen (the frame after the one the preload clears the window with), from the times "
+            "of presented frames that `bench/presentlog.c`, loaded into the game with "
+            "`LD_PRELOAD`, notes (`glXSwapBuffers`, `XPutImage`).",
+            "- *steps/s*: the caption's frame rate on the title, read once a second for %.0f s; "
+            "each step draws one frame (at best one per 17 ms: 58.8 a second)." % args.seconds,
+            "- *CPU*: utime+stime from `/proc/<pid>/stat`, in percent of one core: on the title "
+            "(%.0f s), with the window minimised (%.0f s), and in the first run (jumping every "
+            "0.6 s, until it ends)." % (args.seconds, args.seconds),
+            "- *gap*: the longest time between two presented frames in the 1.5 s after the key "
+            "that starts the first run, and from 0.8 s before to 1 s after the first \"END GAME\" "
+            "was seen in the log.", ""]
+    metrics = [("title frame s", "title_frame", "%.2f"), ("steps/s", "steps_mean", "%.1f"),
+               ("title CPU %", "title_cpu", "%.0f"), ("run CPU %", "run_cpu", "%.0f"),
+               ("inactive CPU %", "inactive_cpu", "%.1f"),
+               ("run start gap ms", "start_gap", "%.0f"), ("end screen gap ms", "end_gap", "%.0f")]
+    header = ["renderer", "window", "figure"] + labels + (["after / before"] if args.base else [])
     rows = []
-    for g in games:
-        rows.append([g["renderer"], g["size"], "%.2f" % g["first_frame"], "%.2f" % g["title_frame"],
-                     "%.0f ms" % (1000 * g["poll_gap"]),
-                     "%.1f (%d–%d)" % (g["steps_mean"], g["steps_min"], g["steps_max"]),
-                     "%.0f %%" % g["game_cpu"], "%.0f %%" % g["xvfb_cpu"],
-                     "%s → %s" % (g["load_start"], g["load_end"])])
-    doc += [table(["renderer", "window", "first frame s", "title frame s", "grab gap",
-                   "steps/s mean (min–max)", "game CPU", "Xvfb CPU", "load"], rows), ""]
+    for driver, width, height in configs:
+        size = "%dx%d" % (width, height)
+        runs = {label: games[(label, driver, size)] for label in labels}
+        renderer = runs[labels[-1]][0]["renderer"]
+        for title, key, fmt in metrics:
+            scale = 1000.0 if key.endswith("_gap") else 1.0
+            values = {label: median([r[key] * scale for r in runs[label]]) for label in labels}
+            row = [renderer, size, title] + [fmt % values[label] for label in labels]
+            if args.base:
+                row.append("%.2f" % (values["after"] / values["before"]) if values["before"] else "")
+            rows.append(row)
+            renderer = size = ""
+    doc += [table(header, rows), "",
+            "Load: %s at the start of the games, %s at their end." % (games_load0, games_load1), ""]
 
-    wall = [r[0] for r in gen]
-    cpu = [r[1] for r in gen]
-    doc += ["## The media generator", "",
-            "`mediagen` writing all %d media files into an empty temporary folder, %d runs." %
-            (gen[0][2], len(gen)), "",
-            table(["", "fastest", "median", "slowest"],
-                  [["wall s", "%.2f" % wall[0], "%.2f" % wall[len(wall) // 2], "%.2f" % wall[-1]],
-                   ["CPU s (all threads)", "%.2f" % min(cpu), "%.2f" % sorted(cpu)[len(cpu) // 2],
-                    "%.2f" % max(cpu)]]), "",
-            "Load: %s at the start, %s at the end." % (gen_load0, gen_load1), ""]
+    if gen:
+        wall = [r[0] for r in gen]
+        cpu = [r[1] for r in gen]
+        doc += ["## The media generator", "",
+                "`mediagen` writing all %d media files into an empty temporary folder, %d runs." %
+                (gen[0][2], len(gen)), "",
+                table(["", "fastest", "median", "slowest"],
+                      [["wall s", "%.2f" % wall[0], "%.2f" % wall[len(wall) // 2], "%.2f" % wall[-1]],
+                       ["CPU s (all threads)", "%.2f" % min(cpu),
+                        "%.2f" % sorted(cpu)[len(cpu) // 2], "%.2f" % max(cpu)]]), "",
+                "Load: %s at the start, %s at the end." % (gen_load0, gen_load1), ""]
 
     if soaked:
         doc += ["## An hour of play (soak test)", "",
@@ -315,7 +374,9 @@ def main():
         with open(args.out, "w") as f:
             f.write(text)
     with open(os.path.join(build, "bench-results.json"), "w") as f:
-        json.dump({"steps": steps, "games": games, "mediagen": gen}, f, indent=1)
+        json.dump({"steps": steps, "mediagen": gen,
+                   "games": [{"build": k[0], "driver": k[1], "size": k[2], "runs": v}
+                             for k, v in games.items()]}, f, indent=1)
 
 
 if __name__ == "__main__":

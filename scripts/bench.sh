@@ -2,14 +2,44 @@
 # Builds the game and the benchmarks in release mode, runs them, prints the table and writes it
 # to docs/benchmarks.md. Needs the test tools (Xvfb, openbox, xdotool): scripts/install-deps.sh --tests.
 #
-#   scripts/bench.sh [build-dir]    (build-dir defaults to build-bench)
+#   scripts/bench.sh [--base REV] [--games-only] [--rounds N] [--seconds S] [build-dir]
 #
-# Takes a few minutes: the game runs 30 s in each of four configurations. Figures depend on the
-# machine and on what else it is doing; the page notes the load next to them.
+# The game is measured side by side with the build of REV (default: where this branch left
+# main, `git merge-base HEAD main`), exported with `git archive` and built beside it; the two
+# take turns. --base none measures this tree alone. build-dir defaults to build-bench.
+# Takes a while: each of eight configurations runs a game of about 40 s per round (3 rounds).
+# Figures depend on the machine and on what else it is doing; the page notes the load.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+base=
+args=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --base) base=$2; shift 2 ;;
+    --games-only) args+=(--games-only); shift ;;
+    --rounds|--seconds) args+=("$1" "$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
 dir=${1:-$root/build-bench}
+if [ -z "$base" ]; then
+  base=$(git -C "$root" merge-base HEAD main 2>/dev/null || echo none)
+  [ "$base" = "$(git -C "$root" rev-parse HEAD)" ] && base=none
+fi
 
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZARVIK_BENCH=ON
-cmake --build "$dir" -j"$(nproc)" --target zarvik step_bench mediagen media soak_tests
-python3 "$root/bench/bench.py" --build "$dir" --out "$root/docs/benchmarks.md"
+cmake --build "$dir" -j"$(nproc)" --target zarvik step_bench presentlog mediagen media soak_tests
+
+if [ "$base" != none ]; then
+  rev=$(git -C "$root" rev-parse --short "$base")
+  src=$dir/base-$rev/src
+  if [ ! -d "$src" ]; then
+    mkdir -p "$src"
+    git -C "$root" archive "$base" | tar -x -C "$src"
+  fi
+  cmake -S "$src" -B "$dir/base-$rev/build" -DCMAKE_BUILD_TYPE=Release -DZARVIK_BENCH=OFF \
+    -DZARVIK_TESTS=OFF >/dev/null
+  cmake --build "$dir/base-$rev/build" -j"$(nproc)" --target zarvik media
+  args+=(--base "$dir/base-$rev/build/game" --base-name "$rev")
+fi
+python3 "$root/bench/bench.py" --build "$dir" --out "$root/docs/benchmarks.md" "${args[@]}"

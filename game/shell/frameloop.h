@@ -25,5 +25,18 @@ double gameStep(FrameLoop& loop);
 
 void drawFrame();
 
-// Passes until the device closes.
+// How the loop waits between passes. The game sleeps; tests put in a clock of their own.
+struct LoopWait {
+    // Returns once the timer shows this time, or shortly before it.
+    void (*untilTimerTime)(uint32_t time);
+    // The short pause of a pass that found the window inactive.
+    void (*whileInactive)();
+};
+extern LoopWait loopWait;
+extern const uint32_t inactiveWaitMilliseconds;
+
+// After a pass: waits until the next step is due, or briefly while the window is inactive.
+void waitForNextPass(const FrameLoop& loop);
+
+// Passes until the device closes, waiting between them.
 void runFrameLoop(FrameLoop& loop);

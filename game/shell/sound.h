@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
 
-// The small sound layer the game plays through (SDL2_mixer underneath).
+// The small sound layer the game plays through (SDL2_mixer underneath). Looped, tracked sounds
+// are music: streamed, one at a time. Everything else is a one-shot from a decoded copy.
 
 // A tracked sound: only music is played with a handle.
 class Sound {
@@ -14,13 +15,26 @@ protected:
 
 class SoundEngine {
 public:
-    // Starts the file at once. Returns a handle only when track is true and the file plays;
-    // a file that cannot be played makes no sound and returns nullptr.
+    // Starts the file at once (paused while the layer is paused). Returns a handle only when
+    // track is true and the file plays; a file that cannot be played makes no sound and
+    // returns nullptr.
     virtual Sound* play2D(const char* file, bool looped, bool startPaused, bool track, int mode) = 0;
     virtual void drop() = 0;  // ends all sound and frees the engine
+
+    // Reads the file ahead of its first play (as music: opens the stream; otherwise decodes it
+    // whole), so that the play costs no decoding; false when the file cannot be played.
+    virtual bool preload(const char* /*file*/, bool /*music*/) { return false; }
+    // Holds every playing sound where it is, or lets them go on. Nothing starts while held:
+    // a one-shot is skipped, music waits and starts from its beginning on the release.
+    virtual void setPaused(bool /*paused*/) {}
+    // Files a play had to read because no preload had (the game's preload leaves none).
+    virtual int loadsOnPlay() const { return 0; }
+
 protected:
     virtual ~SoundEngine() = default;
 };
+
+extern const char* const audioAppName;  // what the desktop's mixer lists us as: "Zarvik"
 
 // Opens a 44.1 kHz stereo output; nullptr when there is no usable audio device.
 // The driver value, option flags and version text are accepted for compatibility only.
@@ -28,6 +42,11 @@ SoundEngine* createSoundEngine(int driver, int options, const char* version);
 
 // A one-shot, unpositioned, not looped, no handle, through engine.sound; skipped without sound.
 void playOneShot(const std::string& file, int mode);
+
+// engine.sound's preload and pause; skipped without sound.
+void preloadSound(const char* file, bool music);
+void pauseSound();
+void resumeSound();
 
 // The values the game passes, kept from the sound library it was first written for; this layer
 // accepts them and gives them no meaning.

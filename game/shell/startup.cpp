@@ -5,6 +5,7 @@
 #include "carrots.h"
 #include "engine.h"
 #include "frameloop.h"
+#include "mediacheck.h"
 #include "music.h"
 #include "sound.h"
 #include "textoverlay.h"
@@ -15,7 +16,22 @@ const char* const noDeviceText =
 
 namespace {
 const int32_t largestWindowSide = 16384;
-}
+
+// Every sound the game plays, read ahead so that no first play stalls a pass: the effects
+// decoded whole, the music tracks opened for streaming.
+const char* const effectFiles[] = {
+    "media/la0.wav",   "media/la1.wav",   "media/la2.wav",   "media/die0.wav", "media/die1.wav",
+    "media/die2.wav",  "media/speed.wav", "media/boom.wav",  "media/pop0.wav",
+};
+// What the first run and the first carrots would otherwise load in the middle of a pass.
+const char* const checkedMeshFiles[] = {"media/rabbit.b3d", "media/rabbit2.b3d", "media/carrotsmall.obj"};
+const char* const textureFiles[] = {"media/star.png", "media/carrot.png"};
+const char* const musicFiles[] = {
+    "media/main_loop.ogg",
+    "media/ingame_loop.ogg",
+    "media/end_loop.ogg",
+};
+}  // namespace
 
 void redirectLogs()
 {
@@ -96,7 +112,16 @@ void preloadMedia()
     engine.scene->getMesh("media/plat0.obj");
     engine.scene->getMesh("media/plat1.obj");
     engine.scene->getMesh("media/plat2.obj");
+    for (const char* file : checkedMeshFiles)
+        if (meshFileIntact(file))
+            engine.scene->getMesh(file);
+    for (const char* file : textureFiles)
+        engine.video->getTexture(file);
     loadFonts();
+    for (const char* file : effectFiles)
+        preloadSound(file, false);
+    for (const char* file : musicFiles)
+        preloadSound(file, true);
     engine.timer->start();
 }
 

@@ -23,7 +23,8 @@ irr::IrrlichtDevice* createGameDevice(const Settings& settings);
 // Keeps the handles every module reads in `engine`.
 void keepEngineHandles(irr::IrrlichtDevice* device, SoundEngine* sound);
 
-// The "media" folder, the camera with its light, then the preload with the clock stopped.
+// The "media" folder, the camera with its light, then the preload (meshes, fonts, every sound)
+// with the clock stopped.
 void addMediaFolder();
 void createCameraAndLight();
 void preloadMedia();

@@ -118,8 +118,10 @@ class FullLoop(unittest.TestCase):
             self.assertEqual(re.findall(r"^(NEW GAME|END GAME|START SCREEN) -?\d+$", log, re.M),
                              ["NEW GAME", "END GAME", "START SCREEN", "NEW GAME", "END GAME"])
             self.assertEqual([l for l in log.splitlines() if l.startswith(("Error", "Warning"))], [])
-            # the music played throughout
-            self.assertGreater(harness.audio_peak(os.path.join(wd, "audio.raw")), 1000)
+            # the music played throughout, and effects over it never took the mix to full scale
+            peak = harness.audio_peak(os.path.join(wd, "audio.raw"))
+            self.assertGreater(peak, 1000)
+            self.assertLess(peak, 32767)
 
 
 if __name__ == "__main__":

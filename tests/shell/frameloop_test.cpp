@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "carrots.h"
 #include "engine.h"
@@ -21,17 +22,45 @@ using namespace irr;
 
 namespace {
 
-// The timer only moves when the test sets it: nothing here calls the device's run.
+// The timer only moves when the test sets it: nothing here calls the device's run, and the
+// loop's waits move the clock instead of sleeping.
 struct LoopWorld : ShellWorld {
-    LoopWorld()
+    LoopWorld() : realWait(loopWait)
     {
         counter = new DrawCounter(engine.scene);
         counter->drop();  // the scene keeps it
+        current = this;
+        loopWait = {fakeWaitUntil, fakeWaitInactive};
+    }
+    ~LoopWorld()
+    {
+        loopWait = realWait;
+        current = nullptr;
     }
     void at(uint32_t time) { engine.timer->setTime(time); }
+
+    // A wait wakes this many ms before the time asked for (once per time), or after it.
+    static void fakeWaitUntil(uint32_t time)
+    {
+        LoopWorld& w = *current;
+        w.timerWaits.push_back(time);
+        uint32_t now = engine.timer->getTime();
+        if (static_cast<int32_t>(time - now) <= 0)
+            return;
+        bool again = w.timerWaits.size() > 1 && w.timerWaits[w.timerWaits.size() - 2] == time;
+        w.at(time - (again ? 0 : w.wakesEarly) + w.wakesLate);
+    }
+    static void fakeWaitInactive() { ++current->inactiveWaits; }
+
+    static LoopWorld* current;
+    LoopWait realWait;
     DrawCounter* counter;
     FrameLoop loop;
+    std::vector<uint32_t> timerWaits;
+    int inactiveWaits = 0;
+    uint32_t wakesEarly = 0, wakesLate = 0;
 };
+LoopWorld* LoopWorld::current = nullptr;
 
 }  // namespace
 
@@ -71,7 +100,91 @@ TEST(FramePass, PacingByElapsedTimerTime)
         }
         EXPECT_EQ(engine.timer->isStopped(), !c.active);
         EXPECT_EQ(world.window->captions.size(), c.active ? 1u : 0u);
+
+        // then the wait: on to the next due millisecond, where the next pass steps
+        uint32_t lastStep = world.loop.lastStepTime;
+        waitForNextPass(world.loop);
+        if (!c.active) {
+            EXPECT_EQ(world.inactiveWaits, 1);
+            EXPECT_TRUE(world.timerWaits.empty());
+            EXPECT_EQ(engine.timer->getTime(), c.now) << "no time passes while inactive";
+            continue;
+        }
+        EXPECT_EQ(world.inactiveWaits, 0);
+        EXPECT_EQ(world.timerWaits, std::vector<uint32_t>{lastStep + 17});
+        EXPECT_DOUBLE_EQ(framePass(world.loop), 0.017);
     }
+}
+
+TEST(FrameLoop, WaitsBetweenPassesAndStepsOnTheDueMillisecond)
+{
+    struct Case {
+        const char* name;
+        uint32_t early, late;  // how the waits wake
+        int passesPerStep;
+        double dt;
+    };
+    const Case cases[] = {
+        {"waking on time", 0, 0, 1, 0.017},
+        {"waking 3 ms early: one more short wait", 3, 0, 2, 0.017},
+        {"waking 2 ms late: that time is in the step, nothing caught up", 0, 2, 1, 0.019},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopWorld world;
+        world.wakesEarly = c.early;
+        world.wakesLate = c.late;
+        world.at(1000);
+        startFrameLoop(world.loop);
+        const int steps = 20;
+        // the first pass comes right after the start, with no step due
+        const int passes = steps * c.passesPerStep + 1;
+        world.window->runsLeft = passes;
+
+        runFrameLoop(world.loop);
+
+        ASSERT_EQ(world.counter->draws, steps);
+        uint32_t step = static_cast<uint32_t>(c.dt * 1000 + 0.5);
+        for (int i = 0; i < steps; ++i)
+            EXPECT_EQ(world.counter->drawTimes[i], 1000 + (i + 1) * step) << "step " << i;
+        EXPECT_EQ(world.timerWaits.size(), size_t(passes));
+        for (size_t i = 0; i < world.timerWaits.size(); ++i)
+            EXPECT_EQ(world.timerWaits[i], 1000 + (i / c.passesPerStep) * step + 17)
+                << "each wait aims at the millisecond the next step is due, no later";
+        EXPECT_EQ(world.inactiveWaits, 0);
+    }
+}
+
+TEST(FrameLoop, AnInactiveWindowWaitsWithoutSteppingOrTimerTime)
+{
+    LoopWorld world;
+    world.at(1000);
+    startFrameLoop(world.loop);
+    world.window->active = false;
+    world.window->runsLeft = 5;
+    runFrameLoop(world.loop);
+    EXPECT_EQ(world.inactiveWaits, 5);
+    EXPECT_TRUE(world.timerWaits.empty());
+    EXPECT_EQ(world.counter->draws, 0);
+    EXPECT_EQ(engine.timer->getTime(), 1000u);
+}
+
+TEST(FramePass, SoundIsHeldWhileTheWindowIsInactive)
+{
+    LoopWorld world;
+    world.at(1000);
+    world.loop.lastStepTime = 1000;
+    world.window->active = false;
+    framePass(world.loop);
+    framePass(world.loop);
+    EXPECT_EQ(world.sound.names(), std::vector<std::string>{"pause"}) << "held once, as it stops";
+    EXPECT_TRUE(world.sound.calls.back().timerStopped);
+
+    world.window->active = true;
+    framePass(world.loop);
+    framePass(world.loop);
+    EXPECT_EQ(world.sound.names(), (std::vector<std::string>{"pause", "resume"}));
+    EXPECT_FALSE(world.sound.calls.back().timerStopped) << "let go as the timer starts again";
 }
 
 TEST(FramePass, OneStepPerPassHoweverLongTheStall)

@@ -285,6 +285,7 @@ TEST(Pads, EachPadInputInEachStateActsAsTheKeysWould)
             ASSERT_EQ(openPadCount(), 1);
             ASSERT_EQ(gameState(), state) << "input reached the game while its window was inactive";
             world.window->active = true;
+            world.pass();  // the window back: its sound resumes before the press is measured
             Outcome got = outcomeAfter(world, [&] {
                 c.input(pad);
                 world.pass();

@@ -10,7 +10,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <SDL.h>
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 #include "engine.h"
 #include "sound.h"
@@ -20,12 +22,18 @@ namespace {
 const int rate = 44100;
 const double pi = 3.14159265358979;
 
-std::vector<int16_t> tone(double seconds, double frequency)
+std::vector<int16_t> tone(double seconds, double frequency, double amplitude = 12000)
 {
     std::vector<int16_t> samples(static_cast<size_t>(seconds * rate));
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(12000 * std::sin(2 * pi * frequency * i / rate));
+        samples[i] = static_cast<int16_t>(amplitude * std::sin(2 * pi * frequency * i / rate));
     return samples;
+}
+
+std::vector<int16_t> operator+(std::vector<int16_t> a, const std::vector<int16_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 void put32(std::ofstream& out, uint32_t v) { out.write(reinterpret_cast<char*>(&v), 4); }
@@ -121,6 +129,27 @@ struct DiskAudio : ::testing::Test {
             engine.sound->drop();
         engine.sound = nullptr;
         std::filesystem::remove_all(dir);
+        unsetenv("SDL_DISKAUDIODELAY");
+    }
+
+    std::vector<int16_t> samples() const
+    {
+        std::ifstream in(capture, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        std::vector<int16_t> result(bytes.size() / 2);
+        std::copy(bytes.begin(), bytes.begin() + result.size() * 2,
+                  reinterpret_cast<char*>(result.data()));
+        return result;
+    }
+    // zero crossings per second of the left channel: a rough pitch
+    double pitch(double from, double to) const
+    {
+        std::vector<int16_t> all = samples();
+        size_t begin = static_cast<size_t>(from * rate), end = static_cast<size_t>(to * rate);
+        int crossings = 0;
+        for (size_t i = begin + 1; i < end && 2 * i < all.size(); ++i)
+            crossings += (all[2 * i - 2] < 0) != (all[2 * i] < 0);
+        return crossings / (to - from);
     }
 
     double capturedSeconds() const
@@ -213,4 +242,142 @@ TEST_F(DiskAudio, NoDeviceMeansNoEngineAndSilentCalls)
     setenv("SDL_AUDIODRIVER", "disk", 1);
     engine.sound = createSoundEngine(2, 0x1D, "0.6");
     EXPECT_NE(engine.sound, nullptr);
+}
+
+TEST_F(DiskAudio, HeldWhileAwayThenResumedWhereItWas)
+{
+    // one second low, one second an octave up: a resumed track carries on high, a restarted
+    // one would start low
+    writeOgg(dir + "/two.ogg", tone(1.0, 330) + tone(1.0, 660));
+    engine.sound = createSoundEngine(2, 0x1D, "0.6");
+    ASSERT_NE(engine.sound, nullptr);
+    double start = capturedSeconds();
+    Sound* music = engine.sound->play2D((dir + "/two.ogg").c_str(), true, false, true, 2);
+    ASSERT_NE(music, nullptr);
+    waitForCapture(start + 1.3);
+
+    pauseSound();
+    double held = capturedSeconds();
+    playOneShot(dir + "/beep.wav", 0);  // nothing starts while held
+    waitForCapture(held + 1.2);
+    EXPECT_LT(peak(held + 0.2, held + 1.2), silent);
+
+    resumeSound();
+    double resumed = capturedSeconds();
+    waitForCapture(resumed + 0.8);
+    EXPECT_GT(peak(resumed + 0.2, resumed + 0.4), audible);
+    EXPECT_NEAR(pitch(resumed + 0.2, resumed + 0.4), 2 * 660, 100) << "the track resumed high";
+    music->stop();
+    music->drop();
+}
+
+TEST_F(DiskAudio, MusicStartedWhileHeldWaitsForTheRelease)
+{
+    engine.sound = createSoundEngine(2, 0x1D, "0.6");
+    ASSERT_NE(engine.sound, nullptr);
+    pauseSound();
+    double held = capturedSeconds();
+    Sound* music = engine.sound->play2D((dir + "/loop.ogg").c_str(), true, false, true, 2);
+    ASSERT_NE(music, nullptr) << "the track is playable, only held";
+    waitForCapture(held + 1.0);
+    EXPECT_LT(peak(held + 0.1, held + 1.0), silent);
+    resumeSound();
+    double resumed = capturedSeconds();
+    waitForCapture(resumed + 0.6);
+    EXPECT_GT(peak(resumed + 0.2, resumed + 0.6), audible);
+    music->stop();
+    music->drop();
+}
+
+// What the preload read, a first play does not read again; anything else is counted.
+TEST_F(DiskAudio, PreloadedFilesAreNotReadOnTheirFirstPlay)
+{
+    engine.sound = createSoundEngine(2, 0x1D, "0.6");
+    ASSERT_NE(engine.sound, nullptr);
+    EXPECT_TRUE(engine.sound->preload((dir + "/beep.wav").c_str(), false));
+    EXPECT_TRUE(engine.sound->preload((dir + "/loop.ogg").c_str(), true));
+    EXPECT_FALSE(engine.sound->preload((dir + "/missing.wav").c_str(), false));
+
+    playOneShot(dir + "/beep.wav", 0);
+    Sound* music = engine.sound->play2D((dir + "/loop.ogg").c_str(), true, false, true, 2);
+    ASSERT_NE(music, nullptr);
+    playOneShot(dir + "/missing.wav", 0);  // known as unplayable: not tried again
+    EXPECT_EQ(engine.sound->loadsOnPlay(), 0);
+
+    writeWav(dir + "/late.wav", tone(0.1, 550));
+    playOneShot(dir + "/late.wav", 0);
+    EXPECT_EQ(engine.sound->loadsOnPlay(), 1);
+    music->stop();
+    music->drop();
+}
+
+TEST_F(DiskAudio, TheDesktopMixerListsTheGameByName)
+{
+    setenv("SDL_AUDIO_DEVICE_APP_NAME", "something else", 1);
+    engine.sound = createSoundEngine(2, 0x1D, "0.6");
+    unsetenv("SDL_AUDIO_DEVICE_APP_NAME");
+    ASSERT_NE(engine.sound, nullptr);
+    ASSERT_NE(SDL_GetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME), nullptr);
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME), "Zarvik");
+}
+
+// Full-scale music under four full-scale effects at once: the mix stays below full scale.
+TEST_F(DiskAudio, TheMixNeverReachesFullScale)
+{
+    writeOgg(dir + "/loud.ogg", tone(0.5, 220, 32000));
+    writeWav(dir + "/loud.wav", tone(0.5, 220, 32767));
+    engine.sound = createSoundEngine(2, 0x1D, "0.6");
+    ASSERT_NE(engine.sound, nullptr);
+    double start = capturedSeconds();
+    Sound* music = engine.sound->play2D((dir + "/loud.ogg").c_str(), true, false, true, 2);
+    for (int i = 0; i < 4; ++i)
+        playOneShot(dir + "/loud.wav", 0);
+    waitForCapture(start + 1.0);
+    int loudest = peak(start, start + 1.0);
+    EXPECT_GT(loudest, 20000) << "loud, yet";
+    EXPECT_LT(loudest, 32767);
+    music->stop();
+    music->drop();
+}
+
+// Each of the game's tracks, streamed and looped as fast as the disk driver can write: the
+// second time round is the first again sample for sample, the seam included.
+TEST_F(DiskAudio, StreamedTracksLoopSampleExact)
+{
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    for (const char* track : {"media/main_loop.ogg", "media/ingame_loop.ogg", "media/end_loop.ogg"}) {
+        SCOPED_TRACE(track);
+        std::string path = std::string(ZARVIK_GAME_DIR) + "/" + track;
+        OggVorbis_File file;
+        ASSERT_EQ(ov_fopen(path.c_str(), &file), 0);
+        size_t length = static_cast<size_t>(ov_pcm_total(&file, -1));
+        ov_clear(&file);
+
+        engine.sound = createSoundEngine(2, 0x1D, "0.6");
+        ASSERT_NE(engine.sound, nullptr);
+        double start = capturedSeconds();
+        Sound* music = engine.sound->play2D(path.c_str(), true, false, true, 2);
+        ASSERT_NE(music, nullptr);
+        waitForCapture(start + 2.0 * length / rate + 1.0);
+        music->stop();
+        music->drop();
+        engine.sound->drop();
+        engine.sound = nullptr;
+
+        std::vector<int16_t> all = samples();
+        std::filesystem::remove(capture);
+        size_t first = static_cast<size_t>(std::max(0.0, start - 0.5) * rate) * 2;
+        while (first < all.size() && all[first] == 0)
+            ++first;
+        first -= first % 2;
+        ASSERT_LE(first + 4 * length, all.size()) << "two rounds were captured";
+        size_t differing = 0;
+        int loudest = 0;
+        for (size_t i = first; i < first + 2 * length; ++i) {
+            differing += std::abs(all[i] - all[i + 2 * length]) > 1;
+            loudest = std::max(loudest, std::abs(static_cast<int>(all[i])));
+        }
+        EXPECT_EQ(differing, 0u) << "of " << 2 * length << " samples";
+        EXPECT_GT(loudest, audible);
+    }
 }

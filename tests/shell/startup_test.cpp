@@ -1,5 +1,7 @@
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
 #include <string>
 
 #include "carrots.h"
@@ -80,8 +82,31 @@ TEST(Startup, PreloadKeepsLoadingOutOfGameTime)
     preloadMedia();
     EXPECT_EQ(engine.timer->getTime(), 500u);
     EXPECT_FALSE(engine.timer->isStopped());
-    for (const char* mesh : {"media/plat0.obj", "media/plat1.obj", "media/plat2.obj"})
+    for (const char* mesh : {"media/plat0.obj", "media/plat1.obj", "media/plat2.obj",
+                             "media/rabbit.b3d", "media/rabbit2.b3d", "media/carrotsmall.obj"})
         EXPECT_TRUE(engine.scene->getMeshCache()->isMeshLoaded(mesh)) << mesh;
+    std::set<std::string> textures;
+    for (u32 i = 0; i < engine.video->getTextureCount(); ++i)
+        textures.insert(std::filesystem::path(
+            engine.video->getTextureByIndex(i)->getName().getPath().c_str()).filename());
+    for (const char* texture : {"star.png", "carrot.png"})
+        EXPECT_EQ(textures.count(texture), 1u) << texture;
+
+    // every sound in the media folder, effects decoded and music opened, on the stopped clock
+    std::set<std::string> asked, expected;
+    for (const RecordingSound::Call& call : world.sound.calls) {
+        asked.insert(call.what);
+        EXPECT_TRUE(call.timerStopped) << call.what;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("media")) {
+        std::string name = "media/" + entry.path().filename().string();
+        if (entry.path().extension() == ".wav")
+            expected.insert("preload " + name);
+        else if (entry.path().extension() == ".ogg")
+            expected.insert("preload music " + name);
+    }
+    EXPECT_EQ(expected.size(), 12u) << "nine effects and three tracks";
+    EXPECT_EQ(asked, expected);
 }
 
 // Answers for OBJ files before the engine's own loader, notes whether the clock was stopped,
@@ -107,7 +132,9 @@ TEST(Startup, PreloadLoadsWithTheClockStopped)
     engine.scene->addExternalMeshLoader(probe);  // the scene holds it from here
     probe->drop();
     preloadMedia();
-    EXPECT_EQ(probe->stoppedWhileLoading, (std::vector<bool>{true, true, true}));
+    ASSERT_GE(probe->stoppedWhileLoading.size(), 3u) << "the three platform meshes at least";
+    for (bool stopped : probe->stoppedWhileLoading)
+        EXPECT_TRUE(stopped) << "a mesh loaded on game time";
     EXPECT_FALSE(engine.timer->isStopped());
 }
 

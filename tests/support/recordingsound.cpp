@@ -33,7 +33,8 @@ void RecordingSound::record(const std::string& what)
                      carrotCount(),
                      engine.gui ? engine.gui->getRootGUIElement()->getChildren().size() : 0,
                      LogCapture::active ? LogCapture::active->text() : std::string(),
-                     engine.device ? engine.device->getReferenceCount() : 0, std::string()});
+                     engine.device ? engine.device->getReferenceCount() : 0, std::string(),
+                     engine.timer && engine.timer->isStopped()});
 }
 
 Sound* RecordingSound::play2D(const char* file, bool looped, bool startPaused, bool track,
@@ -47,6 +48,12 @@ Sound* RecordingSound::play2D(const char* file, bool looped, bool startPaused, b
         return nullptr;
     ++liveHandles;
     return new RecordingHandle(this, file);
+}
+
+bool RecordingSound::preload(const char* file, bool music)
+{
+    record(std::string(music ? "preload music " : "preload ") + file);
+    return true;
 }
 
 std::vector<std::string> RecordingSound::names() const

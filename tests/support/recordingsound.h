@@ -20,6 +20,7 @@ public:
         std::string logSoFar;  // standard output up to this call, while a LogCapture runs
         int deviceReferences;  // of engine.device, 0 once it is gone
         std::string arguments;  // a play's: "looped", "paused", "tracked" as given, and the mode
+        bool timerStopped;
     };
     // The play calls with their arguments.
     struct Played {
@@ -34,6 +35,9 @@ public:
 
     Sound* play2D(const char* file, bool looped, bool startPaused, bool track, int mode) override;
     void drop() override { record("drop engine"); }
+    // recorded as "preload <file>" / "preload music <file>", with the timer's state
+    bool preload(const char* file, bool music) override;
+    void setPaused(bool paused) override { record(paused ? "pause" : "resume"); }
     std::vector<std::string> names() const;  // each call's what
     std::vector<std::string> files() const;  // each played file
     // each call's what with a play's arguments: "play media/main_loop.ogg looped tracked mode 2"

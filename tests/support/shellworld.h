@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine.h"
 #include "events.h"
 #include "gamestate.h"
 #include "recordingsound.h"
@@ -19,11 +20,14 @@ public:
 
     bool active = true;
     std::vector<std::wstring> captions;
+    // When set, run() only counts these down and then reports the window closed; the real
+    // device is not asked, so its clock does not move.
+    int runsLeft = -1;
 
     bool isWindowActive() const override { return active; }
     void setWindowCaption(const wchar_t* text) override { captions.push_back(text); }
 
-    bool run() override { return real->run(); }
+    bool run() override { return runsLeft >= 0 ? runsLeft-- > 0 : real->run(); }
     void yield() override { real->yield(); }
     void sleep(irr::u32 ms, bool pauseTimer) override { real->sleep(ms, pauseTimer); }
     irr::video::IVideoDriver* getVideoDriver() override { return real->getVideoDriver(); }
@@ -96,10 +100,15 @@ public:
             SceneManager->registerNodeForRendering(this);
         ISceneNode::OnRegisterSceneNode();
     }
-    void render() override { ++draws; }
+    void render() override
+    {
+        ++draws;
+        drawTimes.push_back(engine.timer->getTime());
+    }
     const irr::core::aabbox3df& getBoundingBox() const override { return box; }
 
     int draws = 0;
+    std::vector<irr::u32> drawTimes;  // the timer at each draw
 
 private:
     irr::core::aabbox3df box;
