@@ -48,11 +48,7 @@ bool runStep(int32_t now)
 {
     spawnPlatform(now);
     scrollPlatforms(dt);
-    updateSpeed(dt);
-    for (int i = 0; i < 10; ++i)
-        updateRunner(dt / 10);
-    collectCarrots();
-    bool over = checkFall();
+    bool over = playStep(dt);
     updateTexts(dt);
     return over;
 }

@@ -101,20 +101,23 @@ void drawFrame()
     engine.video->endScene();
 }
 
+bool playStep(double dt)
+{
+    updateSpeed(dt);
+    for (int i = 0; i < runnerSubSteps; ++i)
+        updateRunner(dt / runnerSubSteps);
+    collectCarrots();
+    return checkFall();
+}
+
 double gameStep(FrameLoop& loop)
 {
     double dt = millisecondsSince(loop.lastStepTime) / millisecondsPerSecond;
 
     spawnPlatform(static_cast<int32_t>(engine.timer->getTime()));
     scrollPlatforms(dt);
-    if (gameState() == GameState::Playing) {
-        updateSpeed(dt);
-        for (int i = 0; i < runnerSubSteps; ++i)
-            updateRunner(dt / runnerSubSteps);
-        collectCarrots();
-        if (checkFall())
-            endRun();
-    }
+    if (gameState() == GameState::Playing && playStep(dt))
+        endRun();
     updateTexts(dt);
     drawFrame();
 

@@ -20,6 +20,10 @@ void startFrameLoop(FrameLoop& loop);
 // Returns the duration in seconds of the step it ran, or noStep.
 double framePass(FrameLoop& loop);
 
+// The part of a step that only a run has: the speed-up, the runner in runnerSubSteps sub-steps,
+// the carrots; true when the runner has fallen past saving and the run is over.
+bool playStep(double dt);
+
 // One fixed step of the game, drawing included; returns its duration in seconds.
 double gameStep(FrameLoop& loop);
 
