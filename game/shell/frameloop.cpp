@@ -17,12 +17,6 @@
 #include "sound.h"
 #include "textoverlay.h"
 
-const double stepInterval = 1000.0 / 60.0;
-const int runnerSubSteps = 10;
-const irr::video::SColor clearColour(0x00, 0xFF, 0xFF, 0x78);
-const wchar_t* const baseCaption = L"Zarvik";
-const uint32_t inactiveWaitMilliseconds = 15;
-
 namespace {
 
 const double millisecondsPerSecond = 1000.0;
