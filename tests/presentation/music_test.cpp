@@ -46,7 +46,7 @@ TEST_F(MusicTest, SwitchingStopsAndReleasesTheOldTrackFirst)
                                "drop media/ingame_loop.ogg",
                                "play media/end_loop.ogg looped tracked mode 2",
                            }));
-    EXPECT_NE(currentMusic, nullptr);
+    EXPECT_TRUE(musicPlaying());
     EXPECT_EQ(sound.liveHandles, 1);
 }
 
@@ -60,7 +60,7 @@ TEST_F(MusicTest, StopMusicReleasesOnceAndThenDoesNothing)
     stopMusic();
     EXPECT_EQ(sound.calls, (Calls{"play media/main_loop.ogg looped tracked mode 2",
                                   "stop media/main_loop.ogg", "drop media/main_loop.ogg"}));
-    EXPECT_EQ(currentMusic, nullptr);
+    EXPECT_FALSE(musicPlaying());
     EXPECT_EQ(sound.liveHandles, 0);
 }
 
@@ -69,7 +69,7 @@ TEST_F(MusicTest, NoHandleMeansSilenceUntilTheNextSwitch)
     sound.unplayable = "media/end_loop.ogg";
     playMusic("media/ingame_loop.ogg");
     playMusic("media/end_loop.ogg");
-    EXPECT_EQ(currentMusic, nullptr);
+    EXPECT_FALSE(musicPlaying());
     stopMusic();  // nothing kept, so nothing to stop
     playMusic("media/main_loop.ogg");
     EXPECT_EQ(sound.calls, (Calls{
@@ -79,16 +79,16 @@ TEST_F(MusicTest, NoHandleMeansSilenceUntilTheNextSwitch)
                                "play media/end_loop.ogg looped tracked mode 2",
                                "play media/main_loop.ogg looped tracked mode 2",
                            }));
-    EXPECT_NE(currentMusic, nullptr);
+    EXPECT_TRUE(musicPlaying());
 }
 
 TEST(MusicWithoutSound, NothingPlaysAndNothingIsKept)
 {
     engine.sound = nullptr;
     playMusic("media/main_loop.ogg");
-    EXPECT_EQ(currentMusic, nullptr);
+    EXPECT_FALSE(musicPlaying());
     stopMusic();
-    EXPECT_EQ(currentMusic, nullptr);
+    EXPECT_FALSE(musicPlaying());
 }
 
 // The title music through the real sound layer, mixed by SDL's disk driver into a raw file
@@ -107,7 +107,7 @@ TEST(MusicThroughSdl, TitleMusicIsHeard)
     engine.sound = createSoundEngine(2, 0x1D, "0.6");
     ASSERT_NE(engine.sound, nullptr) << "SDL's disk driver did not open";
     playMusic("media/main_loop.ogg");
-    EXPECT_NE(currentMusic, nullptr);
+    EXPECT_TRUE(musicPlaying());
 
     // the disk driver mixes at about real time; wait for one second of output
     const off_t oneSecond = 44100 * 4;
