@@ -14,7 +14,7 @@
 
 #include "engine.h"
 #include "music.h"
-#include "nulldevice.h"
+#include "recordingsound.h"
 #include "sound.h"
 
 namespace {
@@ -29,7 +29,7 @@ protected:
         stopMusic();
         engine.sound = nullptr;
     }
-    RecordingSoundEngine sound;
+    RecordingSound sound;
 };
 
 TEST_F(MusicTest, SwitchingStopsAndReleasesTheOldTrackFirst)
@@ -37,7 +37,7 @@ TEST_F(MusicTest, SwitchingStopsAndReleasesTheOldTrackFirst)
     playMusic("media/main_loop.ogg");
     playMusic("media/ingame_loop.ogg");
     playMusic("media/end_loop.ogg");
-    EXPECT_EQ(sound.calls, (Calls{
+    EXPECT_EQ(sound.described(), (Calls{
                                "play media/main_loop.ogg looped tracked mode 2",
                                "stop media/main_loop.ogg",
                                "drop media/main_loop.ogg",
@@ -58,7 +58,7 @@ TEST_F(MusicTest, StopMusicReleasesOnceAndThenDoesNothing)
     playMusic("media/main_loop.ogg");
     stopMusic();
     stopMusic();
-    EXPECT_EQ(sound.calls, (Calls{"play media/main_loop.ogg looped tracked mode 2",
+    EXPECT_EQ(sound.described(), (Calls{"play media/main_loop.ogg looped tracked mode 2",
                                   "stop media/main_loop.ogg", "drop media/main_loop.ogg"}));
     EXPECT_FALSE(musicPlaying());
     EXPECT_EQ(sound.liveHandles, 0);
@@ -72,7 +72,7 @@ TEST_F(MusicTest, NoHandleMeansSilenceUntilTheNextSwitch)
     EXPECT_FALSE(musicPlaying());
     stopMusic();  // nothing kept, so nothing to stop
     playMusic("media/main_loop.ogg");
-    EXPECT_EQ(sound.calls, (Calls{
+    EXPECT_EQ(sound.described(), (Calls{
                                "play media/ingame_loop.ogg looped tracked mode 2",
                                "stop media/ingame_loop.ogg",
                                "drop media/ingame_loop.ogg",
