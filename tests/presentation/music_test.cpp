@@ -16,6 +16,7 @@
 #include "music.h"
 #include "recordingsound.h"
 #include "sound.h"
+#include "tempfolder.h"
 
 namespace {
 
@@ -98,9 +99,8 @@ TEST(MusicThroughSdl, TitleMusicIsHeard)
     struct stat media;
     ASSERT_EQ(stat("media/main_loop.ogg", &media), 0) << "generated music missing";
 
-    char dir[] = "/tmp/zarvik-music-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string capture = std::string(dir) + "/audio.raw";
+    TempFolder dir("zarvik-music");
+    std::string capture = dir / "audio.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
 
@@ -127,8 +127,6 @@ TEST(MusicThroughSdl, TitleMusicIsHeard)
     ASSERT_NE(raw, nullptr);
     size_t got = fread(samples.data(), sizeof(int16_t), samples.size(), raw);
     fclose(raw);
-    remove(capture.c_str());
-    rmdir(dir);
     ASSERT_EQ(got, samples.size()) << "less than two seconds were mixed";
 
     size_t loud = 0;
