@@ -9,10 +9,10 @@
 
 // What the screens have up; a removed or failed text is nullptr or noText.
 struct EndScreenTexts {
-    irr::gui::IGUIStaticText* headline = nullptr;  // "CONGRATULATIONS"
-    irr::gui::IGUIStaticText* count = nullptr;     // the run's carrots
-    irr::gui::IGUIStaticText* label = nullptr;     // "Carrots"
-    TextHandle record = noText;                    // "New High Score!!!", after a record only
+    irr::gui::IGUIStaticText* headline = nullptr;   // "CONGRATULATIONS"
+    irr::gui::IGUIStaticText* count = nullptr;      // the run's carrots
+    irr::gui::IGUIStaticText* label = nullptr;      // "Carrots"
+    TextHandle record = noText;                     // "New High Score!!!", after a record only
     irr::gui::IGUIStaticText* lastScore = nullptr;  // "Last High Score: ..."
 };
 TextHandle titlePromptText();

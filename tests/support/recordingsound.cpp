@@ -37,8 +37,7 @@ void RecordingSound::record(const std::string& what)
                      engine.timer && engine.timer->isStopped()});
 }
 
-Sound* RecordingSound::play2D(const char* file, bool looped, bool startPaused, bool track,
-                              int mode)
+Sound* RecordingSound::play2D(const char* file, bool looped, bool startPaused, bool track, int mode)
 {
     record(std::string("play ") + file);
     calls.back().arguments = std::string(looped ? "looped " : "") + (startPaused ? "paused " : "") +

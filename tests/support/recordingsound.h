@@ -16,9 +16,9 @@ public:
         bool runnerExists;
         size_t overlayCount;
         int carrotCount;
-        size_t guiCount;  // elements directly under the GUI root
-        std::string logSoFar;  // standard output up to this call, while a LogCapture runs
-        int deviceReferences;  // of engine.device, 0 once it is gone
+        size_t guiCount;        // elements directly under the GUI root
+        std::string logSoFar;   // standard output up to this call, while a LogCapture runs
+        int deviceReferences;   // of engine.device, 0 once it is gone
         std::string arguments;  // a play's: "looped", "paused", "tracked" as given, and the mode
         bool timerStopped;
     };
