@@ -12,6 +12,7 @@
 #include "engine.h"
 #include "startup.h"
 #include "frameloop.h"
+#include "flowhooks.h"
 #include "gamestate.h"
 #include "platforms.h"
 #include "runner.h"
@@ -47,11 +48,7 @@ bool runStep(int32_t now)
 {
     spawnPlatform(now);
     scrollPlatforms(dt);
-    updateSpeed(dt);
-    for (int i = 0; i < 10; ++i)
-        updateRunner(dt / 10);
-    collectCarrots();
-    bool over = checkFall();
+    bool over = playStep(dt);
     updateTexts(dt);
     return over;
 }
@@ -63,7 +60,7 @@ void startRun(uint32_t seed)
     removeTimedTexts();
     resetCarrotCount();
     std::srand(seed);
-    gameState = Title;
+    setGameStateForTests(GameState::Title);
     resetPlatforms();
     engine.timer->setTime(1000);
     // ten seconds of title screen fill the stream before the run starts
@@ -72,7 +69,7 @@ void startRun(uint32_t seed)
         spawnPlatform(static_cast<int32_t>(engine.timer->getTime()));
         scrollPlatforms(dt);
     }
-    gameState = Playing;
+    setGameStateForTests(GameState::Playing);
     createRunner();
     showCarrotHud();
 }

@@ -5,8 +5,6 @@
 #include "settings.h"
 #include "textconv.h"
 
-const char* const driverEntries[3] = {"Direct3D", "OpenGL", "Software Renderer"};
-
 std::string launcherIniPath;
 
 void fillDialog(DialogChoice& choice)

@@ -10,7 +10,7 @@ struct DialogChoice {
 };
 
 // The driver list's entries; their positions are the settings' driver values.
-extern const char* const driverEntries[3];
+inline constexpr const char* driverEntries[3] = {"Direct3D", "OpenGL", "Software Renderer"};
 
 // The path of launcher.ini, kept once at start and used for every write.
 extern std::string launcherIniPath;

@@ -6,6 +6,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "logline.h"
+
 namespace {
 // the 48-pixel one is the launcher's own; the others let a dock or task switcher pick
 const int windowIconSizes[] = {16, 32, 48, 64, 128};
@@ -32,8 +34,7 @@ void nameLauncherWindows()
         GError* error = nullptr;
         GdkPixbuf* icon = gdk_pixbuf_new_from_file(path.c_str(), &error);
         if (!icon) {
-            std::printf("Warning: launcher icon %s could not be loaded.\n", path.c_str());
-            std::fflush(stdout);
+            logLine("Warning: launcher icon %s could not be loaded.\n", path.c_str());
             g_clear_error(&error);
             continue;
         }

@@ -106,10 +106,10 @@ void collectCarrots()
         }
         if (reached) {
             if (carrot->getScale().X > bigScaleAbove) {
-                playOneShot("media/boom.wav", 0);
+                playOneShot("media/boom.wav", effectMode);
                 score += bigPoints;
             } else {
-                playOneShot("media/pop0.wav", 0);
+                playOneShot("media/pop0.wav", effectMode);
                 score += smallPoints;
             }
             pickupEffect(parent, carrot->getPosition(), starTextureFile,
@@ -140,8 +140,8 @@ void updateCarrotCounter(int32_t count)
 {
     if (counterText)
         counterText->remove();
-    counterText =
-        staticText(widen(intToString(count)).c_str(), counterX, counterY, 3, blinkFontFile);
+    std::wstring text = widen(intToString(count));
+    counterText = staticText(text.c_str(), counterX, counterY, anchorLeftMiddle, blinkFontFile);
 }
 
 void removeCarrotHud()

@@ -129,7 +129,7 @@ void spawnPlatform(int32_t now)
 
     placeCarrots(node);
 
-    if (gameState == Playing) {
+    if (gameState() == GameState::Playing) {
         float u = randomUnit();
         float s = randomSign();
         stream.spawnPosition.Y += s * (u * (stream.stepMax - stream.stepMin) + stream.stepMin);
@@ -164,7 +164,7 @@ void scrollPlatforms(double dt)
         }
     }
     // Outside a run nobody collects, so carrots left behind by culled platforms go now.
-    if (gameState != Playing)
+    if (gameState() != GameState::Playing)
         releaseLostCarrots();
 }
 
@@ -172,7 +172,7 @@ void updateSpeed(double dt)
 {
     stream.speedUpTimer += dt;
     if (stream.speedUpTimer > speedUpInterval && !runnerDead()) {
-        playOneShot("media/speed.wav", 2);
+        playOneShot("media/speed.wav", speedUpMode);
         blinkText(L"< administering speed >", screenCenterY(), speedNoticeSeconds);
         stream.speedUpTimer = 0.0;
         stream.speed += speedUpSpeed;

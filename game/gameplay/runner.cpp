@@ -24,6 +24,7 @@ const float fullJump = 100.0f;        // jumpStrength when standing
 const float easeRate = 5.0f;          // share of the remaining distance per second
 const float startDistance = 40.0f;    // a platform this near lets the runner start
 const float tumbleRate = 120.0f;      // degrees per second about each axis
+const float animationSpeed = 12000.0f;  // mesh frames per second
 const float deathDepth = -200.0f;
 const float overDepth = -600.0f;
 
@@ -49,7 +50,7 @@ void createRunner()
         core::vector3df(1, 1, 1), true);
     scene::IAnimatedMeshSceneNode* node = runner.runnerNode;
     node->setRotation(standingPose);
-    node->setAnimationSpeed(12000.0f);
+    node->setAnimationSpeed(animationSpeed);
     // the mesh's own box, so the pose above does not change it
     runner.halfHeight = node->getBoundingBox().getExtent().Y / 2.0f;
     runner.fallSpeed = 0.0f;
@@ -134,7 +135,7 @@ void jump()
         runner.fallSpeed = -runner.jumpStrength;
         runner.jumpStrength /= 2.0f;
     }
-    playOneShot(numberedName("media/la", std::rand() % 3, ".wav"), 0);
+    playOneShot(numberedName("media/la", std::rand() % 3, ".wav"), effectMode);
 }
 
 bool touchesRunner(scene::ISceneNode* node)
@@ -156,7 +157,7 @@ bool checkFall()
         return false;
     float depth = runner.runnerNode->getAbsolutePosition().Y - lowestPlatformY();
     if (depth < deathDepth && !runner.dead) {
-        playOneShot(numberedName("media/die", std::rand() % 3, ".wav"), 0);
+        playOneShot(numberedName("media/die", std::rand() % 3, ".wav"), effectMode);
         runner.dead = true;
     }
     return depth < overDepth;

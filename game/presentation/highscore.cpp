@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "logline.h"
 #include "replacefile.h"
 
 namespace {
@@ -44,7 +45,6 @@ void writeHighScore(int32_t score)
                            static_cast<char>((value >> 16) & 0xFF),
                            static_cast<char>((value >> 24) & 0xFF)};
     if (!replaceFile(scoreFile, std::string(bytes, sizeof bytes))) {
-        printf("Warning: error saving high score.\n");
-        fflush(stdout);  // the log must hold it even if the game dies next
+        logLine("Warning: error saving high score.\n");  // the log must hold it even if the game dies next
     }
 }

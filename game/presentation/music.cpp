@@ -3,11 +3,17 @@
 #include "engine.h"
 #include "sound.h"
 
-Sound* currentMusic = nullptr;
-
 namespace {
+
+Sound* currentMusic = nullptr;  // the looped track playing, or none
+
+// how every track is played: repeating, at once, with a handle so the next switch can stop it
+const bool musicLooped = true;
+const bool musicStartsPaused = false;
+const bool musicTracked = true;
 const int musicMode = 2;
-}
+
+}  // namespace
 
 void stopMusic()
 {
@@ -23,6 +29,11 @@ void playMusic(const char* file)
     stopMusic();
     if (!engine.sound)
         return;
-    // looped, not paused, tracked so that the next switch can stop it
-    currentMusic = engine.sound->play2D(file, true, false, true, musicMode);
+    currentMusic =
+        engine.sound->play2D(file, musicLooped, musicStartsPaused, musicTracked, musicMode);
+}
+
+bool musicPlaying()
+{
+    return currentMusic != nullptr;
 }

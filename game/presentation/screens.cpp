@@ -10,28 +10,32 @@
 #include "platforms.h"
 #include "runner.h"
 #include "textconv.h"
+#include "textoverlay.h"
 
 using namespace irr;
 
-TextHandle titlePromptText = noText;
-gui::IGUIStaticText* endHeadlineText = nullptr;
-gui::IGUIStaticText* endCountText = nullptr;
-gui::IGUIStaticText* endLabelText = nullptr;
-TextHandle endRecordText = noText;
-gui::IGUIStaticText* endLastScoreText = nullptr;
-
 namespace {
 
-const int32_t lineStep = 100;
+TextHandle titlePrompt = noText;
+EndScreenTexts endTexts;
+
+const int32_t lineStep = 100;  // pixels from one end-screen line to the next
+
+// The element is freed by its parent, so the handle must not keep pointing at it.
+void removeElement(irr::gui::IGUIStaticText*& text)
+{
+    if (text)
+        text->remove();
+    text = nullptr;
+}
 
 }  // namespace
 
 void showTitleScreen()
 {
-    gameState = Title;
     engine.device->setEventReceiver(&gameEventReceiver);
     resetPlatforms();
-    titlePromptText = blinkText(L"< press to play >", screenCenterY(), 0);
+    titlePrompt = blinkText(L"< press to play >", screenCenterY(), 0);
 
     // the pose the follow camera takes for a runner standing at its start point
     followWithCamera(core::vector3df(0.0f, startHeight, 0.0f));
@@ -40,9 +44,9 @@ void showTitleScreen()
 
 void showEndScreen()
 {
+    // what the run left on screen goes first
     removeTimedTexts();
     removeCarrotHud();
-    gameState = EndScreen;
 
     int32_t stored = readHighScore();
     int32_t y = screenCenterY();
@@ -51,21 +55,55 @@ void showEndScreen()
     y -= record ? 2 * lineStep : lineStep + lineStep / 2;
     int32_t x = screenCenterX();
 
-    endHeadlineText = staticText(L"CONGRATULATIONS", x, y, 4, bigFontFile);
+    endTexts.headline = staticText(L"CONGRATULATIONS", x, y, anchorCentre, bigFontFile);
     y += lineStep;
-    endCountText = staticText(widen(intToString(carrotCount())).c_str(), x, y, 4, blinkFontFile);
+    std::wstring count = widen(intToString(carrotCount()));
+    endTexts.count = staticText(count.c_str(), x, y, anchorCentre, blinkFontFile);
     y += lineStep;
-    endLabelText = staticText(L"Carrots", x, y, 4, blinkFontFile);
+    endTexts.label = staticText(L"Carrots", x, y, anchorCentre, blinkFontFile);
     y += lineStep;
     if (record) {
-        endRecordText = blinkText(L"New High Score!!!", y, 0);
+        endTexts.record = blinkText(L"New High Score!!!", y, 0);
         y += lineStep;
         writeHighScore(carrotCount());
     } else {
-        endRecordText = noText;
+        endTexts.record = noText;
     }
     std::wstring lastScore = L"Last High Score: " + widen(intToString(stored));
-    endLastScoreText = staticText(lastScore.c_str(), x, y, 4, blinkFontFile);
+    endTexts.lastScore = staticText(lastScore.c_str(), x, y, anchorCentre, blinkFontFile);
 
     playMusic("media/end_loop.ogg");
+}
+
+void removeTitleScreen()
+{
+    removeText(titlePrompt);
+    titlePrompt = noText;
+}
+
+void removeEndScreen()
+{
+    removeElement(endTexts.headline);
+    removeElement(endTexts.count);
+    removeElement(endTexts.label);
+    if (endTexts.record != noText)
+        removeText(endTexts.record);
+    endTexts.record = noText;
+    removeElement(endTexts.lastScore);
+}
+
+void resetScreens()
+{
+    titlePrompt = noText;
+    endTexts = EndScreenTexts();
+}
+
+TextHandle titlePromptText()
+{
+    return titlePrompt;
+}
+
+const EndScreenTexts& endScreenTexts()
+{
+    return endTexts;
 }

@@ -3,21 +3,19 @@
 #include <cstdio>
 
 #include "engine.h"
+#include "logline.h"
 #include "mediacheck.h"
+#include "overlayhooks.h"
 
 using namespace irr;
 
-std::vector<OverlayText> overlayTexts;
-
-const char* const blinkFontFile = "media/blinkfont.xml";
-const char* const shoutFontFile = "media/shoutfont.xml";
-const char* const bigFontFile = "media/bigfont.xml";
-
 namespace {
 
+std::vector<OverlayText> entries;  // creation order
+
 const video::SColor textColor(255, 255, 77, 0);
-const double blinkPeriod = 0.5;
-const double shoutLifetime = 2.0;
+const double blinkPeriod = 0.5;    // seconds between toggles
+const double shoutLifetime = 2.0;  // seconds
 
 TextHandle lastHandle = noText;  // serials only grow, so a removed entry's handle stays stale
 
@@ -33,14 +31,14 @@ gui::IGUIStaticText* addText(const wchar_t* text, const core::recti& box, gui::I
 // Removes the entry at index from the GUI and the list; later entries move up one place.
 void eraseText(size_t index)
 {
-    if (overlayTexts[index].element)
-        overlayTexts[index].element->remove();
-    overlayTexts.erase(overlayTexts.begin() + index);
+    if (entries[index].element)
+        entries[index].element->remove();
+    entries.erase(entries.begin() + index);
 }
 
 OverlayText* findText(TextHandle handle)
 {
-    for (OverlayText& entry : overlayTexts)
+    for (OverlayText& entry : entries)
         if (entry.handle == handle)
             return &entry;
     return nullptr;
@@ -66,8 +64,7 @@ gui::IGUIStaticText* staticText(const wchar_t* text, int32_t x, int32_t y, int32
 {
     gui::IGUIFont* font = overlayFont(fontFile);
     if (!font) {
-        printf("Error, could not load font: %s\n", fontFile);
-        fflush(stdout);  // the log must hold it even if the game dies next
+        logLine("Error, could not load font: %s\n", fontFile);
         return nullptr;
     }
     core::dimension2du size = font->getDimension(text);
@@ -76,18 +73,17 @@ gui::IGUIStaticText* staticText(const wchar_t* text, int32_t x, int32_t y, int32
 
     core::recti box(0, 0, 0, 0);
     switch (flag) {
-    case 0:
+    case anchorTopLeft:
         box = core::recti(x, y, x + w, y + h);
         break;
-    case 3:
+    case anchorLeftMiddle:
         box = core::recti(x, y - h / 2, x + w, y + h / 2);
         break;
-    case 4:
+    case anchorCentre:
         box = core::recti(x - w / 2, y - h / 2, x + w / 2, y + h / 2);
         break;
     default:
-        printf("Error: staticText: invalid flag (%i)\n", static_cast<int>(flag));
-        fflush(stdout);
+        logLine("Error: staticText: invalid flag (%i)\n", static_cast<int>(flag));
         break;
     }
     return addText(text, box, font);
@@ -97,8 +93,7 @@ TextHandle centeredText(const wchar_t* text, int32_t y, const char* fontFile)
 {
     gui::IGUIFont* font = overlayFont(fontFile);
     if (!font) {
-        printf("Error: font not found.\n");
-        fflush(stdout);
+        logLine("Error: font not found.\n");
         return noText;
     }
     core::dimension2du size = font->getDimension(text);
@@ -109,7 +104,7 @@ TextHandle centeredText(const wchar_t* text, int32_t y, const char* fontFile)
     OverlayText entry;
     entry.element = addText(text, core::recti(cx - w / 2, y - h / 2, cx + w / 2, y + h / 2), font);
     entry.handle = ++lastHandle;
-    overlayTexts.push_back(entry);
+    entries.push_back(entry);
     return entry.handle;
 }
 
@@ -133,8 +128,8 @@ void shoutText(const wchar_t* text, int32_t y)
 void updateTexts(double dt)
 {
     size_t i = 0;
-    while (i < overlayTexts.size()) {
-        OverlayText& entry = overlayTexts[i];
+    while (i < entries.size()) {
+        OverlayText& entry = entries[i];
         entry.age += dt;
         if (entry.lifetime > 0 && entry.age > entry.lifetime) {
             eraseText(i);  // the next entry now sits at i
@@ -151,21 +146,20 @@ void updateTexts(double dt)
 
 void removeText(TextHandle handle)
 {
-    for (size_t i = 0; i < overlayTexts.size(); ++i) {
-        if (handle != noText && overlayTexts[i].handle == handle) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (handle != noText && entries[i].handle == handle) {
             eraseText(i);
             return;
         }
     }
-    printf("Warning: removeText: text not found.\n");
-    fflush(stdout);
+    logLine("Warning: removeText: text not found.\n");
 }
 
 void removeTimedTexts()
 {
     size_t i = 0;
-    while (i < overlayTexts.size()) {
-        if (overlayTexts[i].lifetime > 0)
+    while (i < entries.size()) {
+        if (entries[i].lifetime > 0)
             eraseText(i);
         else
             ++i;
@@ -180,4 +174,19 @@ int32_t screenCenterX()
 int32_t screenCenterY()
 {
     return static_cast<int32_t>(engine.video->getScreenSize().Height) / 2;
+}
+
+const std::vector<OverlayText>& overlayTexts()
+{
+    return entries;
+}
+
+std::vector<OverlayText>& overlayTextsForTests()
+{
+    return entries;
+}
+
+void resetTextOverlay()
+{
+    entries.clear();
 }

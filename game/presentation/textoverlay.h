@@ -1,4 +1,6 @@
 #pragma once
+// The managed texts on screen: announcements, blinking prompts, the end screen's record line.
+// Its list lives as long as the program; resetTextOverlay (through resetGameForTests) empties it.
 #include <cstdint>
 #include <irrlicht.h>
 #include <vector>
@@ -6,7 +8,7 @@
 // A managed text is named by a serial number that is never reused, so a handle stays valid
 // (or plainly stale) while other entries come and go. noText means "no handle".
 using TextHandle = uint32_t;
-const TextHandle noText = 0;
+inline constexpr TextHandle noText = 0;
 
 struct OverlayText {
     irr::gui::IGUIStaticText* element = nullptr;
@@ -16,14 +18,23 @@ struct OverlayText {
     double lastToggle = 0;
     TextHandle handle = noText;
 };
-extern std::vector<OverlayText> overlayTexts;  // creation order
+// The entries in creation order, to read.
+const std::vector<OverlayText>& overlayTexts();
 
-extern const char* const blinkFontFile;  // "media/blinkfont.xml"
-extern const char* const shoutFontFile;  // "media/shoutfont.xml"
-extern const char* const bigFontFile;    // "media/bigfont.xml"
+// The three bitmap fonts, by the file name the GUI environment loads and caches them under.
+inline constexpr const char* blinkFontFile = "media/blinkfont.xml";  // prompts, counter, lines
+inline constexpr const char* shoutFontFile = "media/shoutfont.xml";  // announcements
+inline constexpr const char* bigFontFile = "media/bigfont.xml";      // the end screen's headline
+
+// Where a staticText sits on its point (x, y), in screen pixels.
+inline constexpr int32_t anchorTopLeft = 0;     // (x, y) is the top-left corner
+inline constexpr int32_t anchorLeftMiddle = 3;  // x the left edge, y the vertical centre
+inline constexpr int32_t anchorCentre = 4;      // (x, y) is the centre
 
 void loadFonts();
-// flag 0: (x, y) top-left; 3: x left edge, y vertical centre; 4: (x, y) centre.
+// Forgets every entry; their elements go with the GUI environment. For the test reset.
+void resetTextOverlay();
+// flag: one of the anchors above; any other logs an error and gives an empty box.
 irr::gui::IGUIStaticText* staticText(const wchar_t* text, int32_t x, int32_t y, int32_t flag,
                                      const char* fontFile);
 TextHandle centeredText(const wchar_t* text, int32_t y, const char* fontFile);

@@ -14,15 +14,8 @@
 #include "pads.h"
 #include "platforms.h"
 #include "runner.h"
-#include "screens.h"
 #include "sound.h"
 #include "textoverlay.h"
-
-const double stepInterval = 1000.0 / 60.0;
-const int runnerSubSteps = 10;
-const irr::video::SColor clearColour(0x00, 0xFF, 0xFF, 0x78);
-const wchar_t* const baseCaption = L"Zarvik";
-const uint32_t inactiveWaitMilliseconds = 15;
 
 namespace {
 
@@ -83,15 +76,6 @@ void updateCaption(FrameLoop& loop)
     loop.lastFps = fps;
 }
 
-void endRun()
-{
-    removeRunner();
-    clearPlatforms();
-    showEndScreen();
-    std::printf("END GAME %i\n", std::rand());
-    std::fflush(stdout);
-}
-
 }  // namespace
 
 LoopWait loopWait = {sleepUntilTimerTime, sleepWhileInactive};
@@ -111,20 +95,23 @@ void drawFrame()
     engine.video->endScene();
 }
 
+bool playStep(double dt)
+{
+    updateSpeed(dt);
+    for (int i = 0; i < runnerSubSteps; ++i)
+        updateRunner(dt / runnerSubSteps);
+    collectCarrots();
+    return checkFall();
+}
+
 double gameStep(FrameLoop& loop)
 {
     double dt = millisecondsSince(loop.lastStepTime) / millisecondsPerSecond;
 
     spawnPlatform(static_cast<int32_t>(engine.timer->getTime()));
     scrollPlatforms(dt);
-    if (gameState == Playing) {
-        updateSpeed(dt);
-        for (int i = 0; i < runnerSubSteps; ++i)
-            updateRunner(dt / runnerSubSteps);
-        collectCarrots();
-        if (checkFall())
-            endRun();
-    }
+    if (gameState() == GameState::Playing && playStep(dt))
+        endRun();
     updateTexts(dt);
     drawFrame();
 

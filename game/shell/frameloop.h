@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <irrlicht.h>
 
-extern const double stepInterval;                // ms of timer time between steps, 1000/60
-extern const int runnerSubSteps;                 // runner updates per step
-extern const irr::video::SColor clearColour;     // background of every frame
-extern const wchar_t* const baseCaption;         // "Zarvik"
-const double noStep = -1.0;                      // what a pass that ran no step returns
+inline constexpr double stepInterval = 1000.0 / 60.0;  // ms of timer time between steps
+inline constexpr int runnerSubSteps = 10;               // runner updates per step
+inline const irr::video::SColor clearColour(0x00, 0xFF, 0xFF, 0x78);  // behind every frame
+inline constexpr const wchar_t* baseCaption = L"Zarvik";  // the caption before " - [driver]"
+inline constexpr double noStep = -1.0;  // what a pass that ran no step returns
 
 struct FrameLoop {
     uint32_t lastStepTime = 0;  // timer time at the end of the last step, after drawing
@@ -19,6 +19,10 @@ void startFrameLoop(FrameLoop& loop);
 // Everything a loop pass does after the device has processed its messages.
 // Returns the duration in seconds of the step it ran, or noStep.
 double framePass(FrameLoop& loop);
+
+// The part of a step that only a run has: the speed-up, the runner in runnerSubSteps sub-steps,
+// the carrots; true when the runner has fallen past saving and the run is over.
+bool playStep(double dt);
 
 // One fixed step of the game, drawing included; returns its duration in seconds.
 double gameStep(FrameLoop& loop);
@@ -33,7 +37,7 @@ struct LoopWait {
     void (*whileInactive)();
 };
 extern LoopWait loopWait;
-extern const uint32_t inactiveWaitMilliseconds;
+inline constexpr uint32_t inactiveWaitMilliseconds = 15;  // one pause while inactive
 
 // After a pass: waits until the next step is due, or briefly while the window is inactive.
 void waitForNextPass(const FrameLoop& loop);

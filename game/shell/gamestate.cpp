@@ -5,15 +5,19 @@
 
 #include "carrots.h"
 #include "engine.h"
+#include "flowhooks.h"
+#include "logline.h"
 #include "music.h"
+#include "platforms.h"
 #include "runner.h"
 #include "screens.h"
 #include "textoverlay.h"
 
-int32_t gameState = Title;
 eventReceiver gameEventReceiver;
 
 namespace {
+
+GameState state = GameState::Title;
 
 bool isEscapePressed(const irr::SEvent& event)
 {
@@ -41,53 +45,56 @@ bool isGameInput(const irr::SEvent& event)
 
 void startRun()
 {
-    removeText(titlePromptText);
-    gameState = Playing;
-    std::printf("NEW GAME %i\n", std::rand());
-    std::fflush(stdout);
+    removeTitleScreen();
+    state = GameState::Playing;
+    logLine("NEW GAME %i\n", std::rand());
     createRunner();
     showCarrotHud();
     playMusic("media/ingame_loop.ogg");
 }
 
-// The element is freed by its parent, so the global must not keep pointing at it.
-void removeElement(irr::gui::IGUIStaticText*& text)
-{
-    if (text)
-        text->remove();
-    text = nullptr;
-}
-
 void leaveEndScreen()
 {
-    std::printf("START SCREEN %i\n", std::rand());
-    std::fflush(stdout);
-    removeElement(endHeadlineText);
-    removeElement(endCountText);
-    removeElement(endLabelText);
-    if (endRecordText != noText)
-        removeText(endRecordText);
-    removeElement(endLastScoreText);
+    logLine("START SCREEN %i\n", std::rand());
+    removeEndScreen();
     removeCarrotHud();
     resetCarrotCount();
-    showTitleScreen();
+    openTitleScreen();
 }
 
 }  // namespace
 
+GameState gameState()
+{
+    return state;
+}
+
+void openTitleScreen()
+{
+    state = GameState::Title;
+    showTitleScreen();
+}
+
+void endRun()
+{
+    removeRunner();
+    clearPlatforms();
+    state = GameState::EndScreen;
+    showEndScreen();
+    logLine("END GAME %i\n", std::rand());
+}
+
 void gameInput()
 {
-    switch (gameState) {
-    case Title:
+    switch (state) {
+    case GameState::Title:
         startRun();
         break;
-    case Playing:
+    case GameState::Playing:
         jump();
         break;
-    case EndScreen:
+    case GameState::EndScreen:
         leaveEndScreen();
-        break;
-    default:
         break;
     }
 }
@@ -107,4 +114,25 @@ bool eventReceiver::OnEvent(const irr::SEvent& event)
         return false;
     gameInput();
     return true;
+}
+
+void resetGameState()
+{
+    state = GameState::Title;
+}
+
+void setGameStateForTests(GameState newState)
+{
+    state = newState;
+}
+
+void resetGameForTests()
+{
+    stopMusic();
+    resetRunner();
+    resetPlatforms();
+    resetCarrots();
+    resetTextOverlay();
+    resetScreens();
+    resetGameState();
 }

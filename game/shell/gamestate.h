@@ -1,9 +1,20 @@
 #pragma once
+// The game's flow, Title -> Playing -> EndScreen -> Title. This module is the only writer of the
+// state and carries out every change of it. The state is Title at program start; tests put it
+// back with resetGameState (through resetGameForTests).
 #include <cstdint>
 #include <irrlicht.h>
 
-enum : int32_t { Title = 0, Playing = 1, EndScreen = 2 };
-extern int32_t gameState;  // Title, Playing or EndScreen
+enum class GameState : int32_t { Title = 0, Playing = 1, EndScreen = 2 };
+
+GameState gameState();
+
+// The first title screen at start-up; from here on input reaches the game.
+void openTitleScreen();
+
+// The runner has fallen: the runner and the platforms go, the end screen is built and the run
+// logged. Called by the frame loop in the step that saw the fall.
+void endRun();
 
 // The game's one input handler: Escape quits, any key or mouse-button press is the game input.
 class eventReceiver : public irr::IEventReceiver {
@@ -18,3 +29,6 @@ void gameInput();
 
 // Escape, or a pad's Back: closes the window; the frame loop ends on its next pass.
 void quitGame();
+
+// Back to Title, without any of a transition's work; for the test reset.
+void resetGameState();

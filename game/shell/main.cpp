@@ -2,9 +2,10 @@
 
 #include "engine.h"
 #include "frameloop.h"
+#include "gamestate.h"
+#include "logline.h"
 #include "messagebox.h"
 #include "pads.h"
-#include "screens.h"
 #include "settings.h"
 #include "sound.h"
 #include "startup.h"
@@ -24,17 +25,16 @@ int main(int, char**)
     device->getCursorControl()->setVisible(false);
     nameGameWindow(device);
 
-    SoundEngine* sound = createSoundEngine(2, 0x1D, "0.6");
+    SoundEngine* sound = createSoundEngine(soundOutputDriver, soundOptionFlags, soundVersion);
     if (!sound) {
-        std::printf("Error initialising sound.\n");
-        std::fflush(stdout);
+        logLine("Error initialising sound.\n");
     }
     keepEngineHandles(device, sound);
 
     addMediaFolder();
     createCameraAndLight();
     preloadMedia();
-    showTitleScreen();  // from here on input reaches the game
+    openTitleScreen();  // from here on input reaches the game
     openPads();
 
     FrameLoop loop;

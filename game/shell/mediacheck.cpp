@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine.h"
+#include "logline.h"
 
 using namespace irr;
 
@@ -20,8 +21,7 @@ bool reportDamage(const char* file, bool intact)
 {
     checkedFiles[file] = intact;
     if (!intact) {
-        std::printf("Warning: damaged media file skipped: %s\n", file);
-        std::fflush(stdout);
+        logLine("Warning: damaged media file skipped: %s\n", file);
     }
     return intact;
 }

@@ -114,7 +114,7 @@ void resetScreenSaver()
 void press()
 {
     gameInput();
-    if (gameState == Playing)
+    if (gameState() == GameState::Playing)
         resetScreenSaver();
 }
 

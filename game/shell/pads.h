@@ -6,6 +6,8 @@
 // On failure the game plays on with keys and mouse: when SDL's joystick support cannot start,
 // openPads writes one warning line and the other calls do nothing; a pad that cannot be opened
 // gets one warning line and is left alone.
+// The open pads live from openPads to closePads; closePads is their reset (tests call it
+// between cases, as the game does at its end).
 
 // Starts SDL's joystick and game-controller subsystems and opens the pads already there.
 void openPads();

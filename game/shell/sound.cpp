@@ -271,8 +271,12 @@ SoundEngine* createSoundEngine(int /*driver*/, int /*options*/, const char* /*ve
 
 void playOneShot(const std::string& file, int mode)
 {
+    // once, at once, and no handle: nothing needs to stop it
+    const bool looped = false;
+    const bool startPaused = false;
+    const bool tracked = false;
     if (engine.sound)
-        engine.sound->play2D(file.c_str(), false, false, false, mode);
+        engine.sound->play2D(file.c_str(), looped, startPaused, tracked, mode);
 }
 
 void preloadSound(const char* file, bool music)

@@ -47,3 +47,11 @@ void playOneShot(const std::string& file, int mode);
 void preloadSound(const char* file, bool music);
 void pauseSound();
 void resumeSound();
+
+// The values the game passes, kept from the sound library it was first written for; this layer
+// accepts them and gives them no meaning.
+inline constexpr int soundOutputDriver = 2;
+inline constexpr int soundOptionFlags = 0x1D;
+inline constexpr const char* soundVersion = "0.6";
+inline constexpr int effectMode = 0;   // a one-shot effect
+inline constexpr int speedUpMode = 2;  // the speed-up's one-shot, "media/speed.wav"

@@ -87,13 +87,20 @@ void addMediaFolder()
 
 void createCameraAndLight()
 {
+    const float fieldOfView = 1.5707964f;  // radians, a quarter turn
+    // the light rides with the camera, above and to the left of it (world units)
+    const irr::core::vector3df lightOffset(-100.0f, 1000.0f, 0.0f);
+    const float lightRadius = 400.0f;  // world units
+    const irr::video::SColorf lightColour(0.5f, 0.5f, 0.5f, 0.5f);
+    const irr::video::SColorf ambientColour(0.8f, 0.8f, 0.8f, 0.8f);
+
+    // no speeds and no key map: nothing the player does moves or turns it
     irr::scene::ICameraSceneNode* camera =
         engine.scene->addCameraSceneNodeFPS(nullptr, 0.0f, 0.0f, -1, nullptr, 0, false, 0.0f);
-    camera->setFOV(1.5707964f);
-    irr::scene::ILightSceneNode* light = engine.scene->addLightSceneNode(
-        camera, irr::core::vector3df(-100.0f, 1000.0f, 0.0f),
-        irr::video::SColorf(0.5f, 0.5f, 0.5f, 0.5f), 400.0f, -1);
-    light->getLightData().AmbientColor = irr::video::SColorf(0.8f, 0.8f, 0.8f, 0.8f);
+    camera->setFOV(fieldOfView);
+    irr::scene::ILightSceneNode* light =
+        engine.scene->addLightSceneNode(camera, lightOffset, lightColour, lightRadius, -1);
+    light->getLightData().AmbientColor = ambientColour;
 }
 
 void preloadMedia()

@@ -29,5 +29,8 @@ void addMediaFolder();
 void createCameraAndLight();
 void preloadMedia();
 
-// Stops the music, then releases the device and the sound engine, in that order.
+// The end of the program, in this order: the music stops (its handle is given up while the
+// sound engine still exists), the carrots give up their own references to the scene, the
+// device goes (and with it the scene, the GUI and every node and text in them), then the sound
+// engine, if there is one. Every engine handle is nullptr afterwards.
 void shutDown();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "logline.h"
+
 namespace {
 
 // what the desktop file's StartupWMClass names; the launcher's GTK windows carry the same
@@ -22,8 +24,7 @@ const int deepestFrameLevel = 3;
 
 void warn(const char* text)
 {
-    std::printf("Warning: %s\n", text);
-    std::fflush(stdout);
+    logLine("Warning: %s\n", text);
 }
 
 struct Client {

@@ -15,18 +15,15 @@
 
 #include "asplayer.h"
 #include "ini.h"
+#include "tempfolder.h"
 
 namespace {
 
 class IniTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char templ[] = "/tmp/zarvik-ini-XXXXXX";
-        dir = mkdtemp(templ);
-        path = dir + "/launcher.ini";
-    }
-    void TearDown() override { (void)std::system(("rm -rf '" + dir + "'").c_str()); }
+    TempFolder folder{"zarvik-ini"};
+    std::string dir = folder.path();
+    std::string path = dir + "/launcher.ini";
 
     void put(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     std::string get()
@@ -36,7 +33,6 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    std::string dir, path;
 };
 
 TEST_F(IniTest, ReadMatchesNamesInAnyCaseAndTrims)

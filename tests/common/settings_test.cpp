@@ -3,11 +3,13 @@
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
 #include "messagebox.h"
 #include "settings.h"
+#include "tempfolder.h"
 #include "textconv.h"
 
 namespace {
@@ -20,24 +22,20 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/zarvik-settings-XXXXXX";
-        dir = mkdtemp(templ);
-        char cwd[PATH_MAX];
-        oldDir = getcwd(cwd, sizeof cwd);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        folder.emplace("zarvik-settings");
+        dir = folder->path();
         shownBoxes.clear();
         setErrorBoxHandler(recordBox);
     }
     void TearDown() override
     {
         setErrorBoxHandler(nullptr);
-        ASSERT_EQ(chdir(oldDir.c_str()), 0);
-        std::remove((dir + "/launcher.ini").c_str());
-        rmdir(dir.c_str());
+        folder.reset();
     }
     void writeIni(const std::string& text) { std::ofstream(dir + "/launcher.ini") << text; }
 
-    std::string dir, oldDir;
+    std::optional<TempWorkingFolder> folder;
+    std::string dir;
 };
 
 TEST_F(SettingsTest, NoFileGivesDirect3dFullScreen1024x768x16)

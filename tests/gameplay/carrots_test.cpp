@@ -3,7 +3,9 @@
 
 #include "carrots.h"
 #include "engine.h"
+#include "flowhooks.h"
 #include "gamestate.h"
+#include "gamestateprint.h"
 #include "platforms.h"
 #include "runner.h"
 #include "testhooks.h"
@@ -120,7 +122,7 @@ TEST_F(Carrots, TheBigCarrotStandsHighAndTurned)
 
 TEST_F(Carrots, PointsAndSoundsGoByScale)
 {
-    gameState = Playing;
+    setGameStateForTests(GameState::Playing);
     createRunner();
     struct Case {
         float scale;
@@ -151,7 +153,7 @@ TEST_F(Carrots, PointsAndSoundsGoByScale)
 
 TEST_F(Carrots, TwoInOneStepEachSoundAndSparkle)
 {
-    gameState = Playing;
+    setGameStateForTests(GameState::Playing);
     createRunner();
     showCarrotHud();
     scene::ISceneNode* rowPlatform = addPlatform(core::vector3df(0, 14, 0));
@@ -196,7 +198,7 @@ TEST_F(Carrots, TwoInOneStepEachSoundAndSparkle)
 
 TEST_F(Carrots, ACarrotIsCollectedInTheStepItsPlatformIsCulled)
 {
-    gameState = Playing;
+    setGameStateForTests(GameState::Playing);
     createRunner();
     scene::ISceneNode* platform = addPlatform(core::vector3df(0, 14, -90));
     scene::ISceneNode* carrot = place(platform, {0, 0, 99, 1000, 1000})[0];
@@ -218,9 +220,9 @@ TEST_F(Carrots, ACarrotIsCollectedInTheStepItsPlatformIsCulled)
 
 TEST_F(Carrots, CarrotsLeftBehindOutsideARunGoWithoutScore)
 {
-    for (int32_t state : {Title, EndScreen}) {
+    for (GameState state : {GameState::Title, GameState::EndScreen}) {
         SCOPED_TRACE(state);
-        gameState = state;
+        setGameStateForTests(state);
         platformStreamForTests().lastSpawnTime = 0;
         std::vector<scene::ISceneNode*> seen;
         for (int now = 1; now < 40000; now += 17) {

@@ -4,11 +4,13 @@
 
 #include "carrots.h"
 #include "engine.h"
+#include "flowhooks.h"
 #include "gamestate.h"
 #include "platforms.h"
 #include "random.h"
 #include "runner.h"
 #include "testhooks.h"
+#include "tempfolder.h"
 #include "world.h"
 
 using namespace irr;
@@ -62,7 +64,7 @@ TEST(RandomHelpers, EachTakesOneDrawAndStaysBelowOne)
 
 TEST_F(Platforms, ResetEmptiesTheStreamAndRestoresTheStart)
 {
-    gameState = Playing;
+    setGameStateForTests(GameState::Playing);
     for (int now = 1; now < 5000; now += 500)
         spawnPlatform(now);
     updateSpeed(25.0);
@@ -144,7 +146,7 @@ TEST_F(Platforms, PassTimeIsTheLengthOverTheSpeedTruncated)
 TEST_F(Platforms, SpawnDrawsInOrder)
 {
     useBox("media/plat2.obj", core::vector3df(10, 4, 30));
-    gameState = Playing;
+    setGameStateForTests(GameState::Playing);
     platformStreamForTests().spawnPosition.Y = 7.0f;
     scriptRand({
         5,     // mesh: 5 mod 3 = 2
@@ -207,8 +209,8 @@ TEST_F(Platforms, DecorationStartsOnADrawnFrameOfTheAnimation)
 
 TEST_F(Platforms, HeightsStayLevelOutsideARunAndStepDuringOne)
 {
-    for (int32_t state : {Title, EndScreen}) {
-        gameState = state;
+    for (GameState state : {GameState::Title, GameState::EndScreen}) {
+        setGameStateForTests(state);
         for (int now = 1; platformStream().platforms.size() < 20; now += 17)
             spawnPlatform(now);
         for (scene::ISceneNode* platform : platformStream().platforms)
@@ -217,9 +219,9 @@ TEST_F(Platforms, HeightsStayLevelOutsideARunAndStepDuringOne)
         platformStreamForTests().lastSpawnTime = 0;
     }
 
-    gameState = Title;
+    setGameStateForTests(GameState::Title);
     spawnPlatform(1);
-    gameState = Playing;
+    setGameStateForTests(GameState::Playing);
     int spawnedInRun = 0;
     int ups = 0;
     for (int now = 2; spawnedInRun < 200; now += 17) {
@@ -326,7 +328,7 @@ TEST_F(Platforms, SixtyFiveSecondsAliveGiveThreeSpeedUps)
 
     // the gaps drawn from here on lie in 350 .. 449
     scriptRand({0, 999, 0, 99, 0, 999, 99, 99});
-    gameState = EndScreen;
+    setGameStateForTests(GameState::EndScreen);
     platformStreamForTests().lastSpawnTime = 0;
     spawnPlatform(0);
     EXPECT_EQ(platformStream().gapTime, 350);
@@ -345,7 +347,7 @@ TEST_F(Platforms, HeightStepsGrowWithEverySpeedUp)
         resetPlatforms();
         for (int i = 0; i < c.speedUps; ++i)
             updateSpeed(20.5);
-        gameState = Playing;
+        setGameStateForTests(GameState::Playing);
         // plat0, no carrots, height draw, up, gap, no decoration: twice, smallest then largest
         scriptRand({0, 800, 0, 1, 0, 99, 0, 800, 999, 1, 0, 99});
         spawnPlatform(1000);
@@ -370,7 +372,7 @@ TEST_F(Platforms, ADeadRunnerHoldsSpeedUpsBack)
 
 TEST_F(Platforms, ClearingKeepsTheScheduleAndTheSpeed)
 {
-    gameState = Playing;
+    setGameStateForTests(GameState::Playing);
     for (int now = 1; now < 8000; now += 17)
         spawnPlatform(now);
     updateSpeed(21.0);
@@ -429,11 +431,8 @@ TEST_F(Platforms, QueriesOnTheStream)
 
 TEST_F(Platforms, MissingMeshesSkipNodesWithoutTouchingTheSchedule)
 {
-    char empty[] = "/tmp/zarvik-nomedia-XXXXXX";
-    ASSERT_NE(mkdtemp(empty), nullptr);
-    char* here = getcwd(nullptr, 0);
     useMediaFiles();
-    ASSERT_EQ(chdir(empty), 0);
+    TempWorkingFolder noMedia("zarvik-nomedia");
 
     PlatformStream& schedule = platformStreamForTests();
     schedule.lastSpawnTime = 500;
@@ -461,7 +460,4 @@ TEST_F(Platforms, MissingMeshesSkipNodesWithoutTouchingTheSchedule)
     EXPECT_EQ(platformStream().gapTime, 201);
     EXPECT_EQ(platformStream().lastSpawnTime, 700);
 
-    EXPECT_EQ(chdir(here), 0);
-    free(here);
-    rmdir(empty);
 }

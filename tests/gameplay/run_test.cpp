@@ -9,11 +9,14 @@
 
 #include "carrots.h"
 #include "engine.h"
+#include "events.h"
 #include "frameloop.h"
 #include "gamestate.h"
+#include "gamestateprint.h"
 #include "platforms.h"
 #include "runner.h"
 #include "screens.h"
+#include "tempfolder.h"
 #include "textoverlay.h"
 #include "world.h"
 #include "jumper.h"
@@ -26,42 +29,10 @@ const uint32_t stepMs = 17;
 
 SEvent keyPress()
 {
-    SEvent event;
-    event.EventType = EET_KEY_INPUT_EVENT;
-    event.KeyInput.Key = KEY_SPACE;
-    event.KeyInput.Char = L' ';
-    event.KeyInput.PressedDown = true;
-    event.KeyInput.Shift = false;
-    event.KeyInput.Control = false;
-    return event;
+    return keyEvent(KEY_SPACE, true);
 }
 
 // A working directory of its own, so the end screen's score.dat lands there; media is linked.
-class ScratchDirectory {
-public:
-    ScratchDirectory()
-    {
-        char* here = getcwd(nullptr, 0);
-        home = here;
-        free(here);
-        char name[] = "/tmp/zarvik-run-XXXXXX";
-        path = mkdtemp(name);
-        EXPECT_EQ(symlink((home + "/media").c_str(), (path + "/media").c_str()), 0);
-        EXPECT_EQ(chdir(path.c_str()), 0);
-    }
-    ~ScratchDirectory()
-    {
-        EXPECT_EQ(chdir(home.c_str()), 0);
-        unlink((path + "/media").c_str());
-        unlink((path + "/score.dat").c_str());
-        rmdir(path.c_str());
-    }
-    std::string path;
-
-private:
-    std::string home;
-};
-
 class WholeRun : public World {
 protected:
     void press() { gameEventReceiver.OnEvent(keyPress()); }
@@ -79,9 +50,9 @@ protected:
 
 TEST_F(WholeRun, MinutesOfPlayLeakNoNodesAndNoReferences)
 {
-    ScratchDirectory scratch;
+    TempWorkingFolder scratch{"zarvik-run", TempWorkingFolder::linkMedia};
     srand(20261211);
-    showTitleScreen();
+    openTitleScreen();
     loop.lastStepTime = engine.timer->getTime();
     const int nodesOnTitle = countNodes();
     const size_t guiOnTitle = engine.gui->getRootGUIElement()->getChildren().size();
@@ -99,22 +70,22 @@ TEST_F(WholeRun, MinutesOfPlayLeakNoNodesAndNoReferences)
     double longestRun = 0, runTime = 0, stateTime = 0;
     int32_t bestScore = 0;
     size_t mostPlatforms = 0, mostCarrots = 0;
-    int32_t lastState = gameState;
+    GameState lastState = gameState();
     const double playSeconds = 300.0;
     double clock = 0;
     // play for five minutes, then let the last run end and go back to the title screen
     float firstHalfHeight = -1;
-    while (clock < playSeconds || gameState != Title) {
-        if (gameState != lastState) {
-            if (lastState == Playing) {
+    while (clock < playSeconds || gameState() != GameState::Title) {
+        if (gameState() != lastState) {
+            if (lastState == GameState::Playing) {
                 longestRun = std::max(longestRun, runTime);
                 bestScore = std::max(bestScore, carrotCount());
             }
-            lastState = gameState;
+            lastState = gameState();
             stateTime = 0;
             runTime = 0;
         }
-        if (gameState == Title && stateTime > 3.0 && clock < playSeconds) {
+        if (gameState() == GameState::Title && stateTime > 3.0 && clock < playSeconds) {
             press();
             ++runs;
             ASSERT_NE(runnerState().runnerNode, nullptr);
@@ -122,16 +93,16 @@ TEST_F(WholeRun, MinutesOfPlayLeakNoNodesAndNoReferences)
             if (firstHalfHeight < 0)
                 firstHalfHeight = runnerState().halfHeight;
             EXPECT_FLOAT_EQ(runnerState().halfHeight, firstHalfHeight);
-        } else if (gameState == EndScreen && (stateTime > 2.0 || clock >= playSeconds)) {
+        } else if (gameState() == GameState::EndScreen && (stateTime > 2.0 || clock >= playSeconds)) {
             press();
             if (clock >= playSeconds)
                 break;
-        } else if (gameState == Playing && clock < playSeconds && jumperWantsToJump()) {
+        } else if (gameState() == GameState::Playing && clock < playSeconds && jumperWantsToJump()) {
             press();
         }
         step();
         keepTrack();
-        if (gameState == Playing) {
+        if (gameState() == GameState::Playing) {
             mostPlatforms = std::max(mostPlatforms, platformStream().platforms.size());
             mostCarrots = std::max(mostCarrots, carrotNodes().size());
             runTime += stepMs / 1000.0;
@@ -151,7 +122,7 @@ TEST_F(WholeRun, MinutesOfPlayLeakNoNodesAndNoReferences)
     EXPECT_NE(std::count(played.begin(), played.end(), "media/speed.wav"), 0);
 
     // back on the title screen: the stream is empty and everything that came and went is freed
-    ASSERT_EQ(gameState, Title);
+    ASSERT_EQ(gameState(), GameState::Title);
     EXPECT_TRUE(platformStream().platforms.empty());
     EXPECT_TRUE(carrotNodes().empty());
     EXPECT_EQ(runnerState().runnerNode, nullptr);

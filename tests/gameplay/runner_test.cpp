@@ -6,6 +6,7 @@
 #include "engine.h"
 #include "platforms.h"
 #include "runner.h"
+#include "tempfolder.h"
 #include "world.h"
 
 using namespace irr;
@@ -357,12 +358,9 @@ TEST_F(RunnerTest, ReachIgnoresSidewaysDistanceAndScale)
 
 TEST_F(RunnerTest, WithoutItsMeshTheRunnerStillPlays)
 {
-    char empty[] = "/tmp/zarvik-nomedia-XXXXXX";
-    ASSERT_NE(mkdtemp(empty), nullptr);
-    char* here = getcwd(nullptr, 0);
     useMediaFiles();
     useBox("media/plat0.obj", platformSize);
-    ASSERT_EQ(chdir(empty), 0);
+    TempWorkingFolder noMedia("zarvik-nomedia");
 
     createRunner();
     ASSERT_NE(runnerState().runnerNode, nullptr);
@@ -379,7 +377,4 @@ TEST_F(RunnerTest, WithoutItsMeshTheRunnerStillPlays)
     animate();  // the engine can animate and remove the bare node
     removeRunner();
 
-    EXPECT_EQ(chdir(here), 0);
-    free(here);
-    rmdir(empty);
 }

@@ -5,6 +5,7 @@
 #include "carrots.h"
 #include "engine.h"
 #include "startup.h"
+#include "flowhooks.h"
 #include "gamestate.h"
 #include "platforms.h"
 #include "runner.h"
@@ -75,14 +76,6 @@ long drawCount()
     return draws;
 }
 
-std::vector<std::string> RecordingSound::files() const
-{
-    std::vector<std::string> names;
-    for (const Played& p : played)
-        names.push_back(p.file);
-    return names;
-}
-
 void World::SetUp()
 {
     script.clear();
@@ -97,17 +90,13 @@ void World::SetUp()
     engine.timer->stop();
     engine.timer->setTime(1000);
     useMediaFiles();
-    gameState = Title;
+    setGameStateForTests(GameState::Title);
     srand(1234);
 }
 
 void World::TearDown()
 {
-    resetRunner();
-    resetPlatforms();
-    resetCarrots();
-    while (!overlayTexts.empty())
-        removeText(overlayTexts.front().handle);
+    resetGameForTests();
     useMediaFiles();
     engine.timer->start();
     engine.sound = nullptr;

@@ -8,29 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "sound.h"
+#include "recordingsound.h"
 
 // rand() for these tests: values queued with scriptRand() come first, then the C library's own
 // sequence (srand keeps working). drawCount() counts every draw.
 void scriptRand(const std::vector<int>& values);
 size_t scriptedLeft();
 long drawCount();
-
-struct RecordingSound : SoundEngine {
-    struct Played {
-        std::string file;
-        bool looped, paused, track;
-        int mode;
-    };
-    Sound* play2D(const char* file, bool looped, bool startPaused, bool track, int mode) override
-    {
-        played.push_back({file, looped, startPaused, track, mode});
-        return nullptr;
-    }
-    void drop() override {}
-    std::vector<std::string> files() const;
-    std::vector<Played> played;
-};
 
 class World : public ::testing::Test {
 protected:

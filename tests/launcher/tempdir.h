@@ -4,25 +4,22 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "displaymode.h"
 #include "messagebox.h"
+#include "tempfolder.h"
 
 // Each test runs in a fresh working directory with an empty mode list.
 class LauncherDirTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/zarvik-launcher-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldDir = cwd;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        folder.emplace("zarvik-launcher");
+        dir = folder->path();
         displayModes.clear();
         boxes.clear();
         setErrorBoxHandler(recordBox);
@@ -31,8 +28,7 @@ protected:
     {
         setErrorBoxHandler(nullptr);
         displayModes.clear();
-        ASSERT_EQ(chdir(oldDir.c_str()), 0);
-        ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+        folder.reset();
     }
     void writeFile(const std::string& name, const std::string& text)
     {
@@ -60,5 +56,6 @@ protected:
         boxes.push_back({text, ini.str()});
     }
 
-    std::string dir, oldDir;
+    std::optional<TempWorkingFolder> folder;
+    std::string dir;
 };

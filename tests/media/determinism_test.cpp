@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "tempfolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,15 +29,13 @@ std::map<std::string, std::string> readAll(const fs::path& dir)
 
 TEST(MediaGenerator, twoRunsWriteIdenticalFiles)
 {
-    fs::path base = fs::temp_directory_path() / ("zarvik-media-" + std::to_string(getpid()));
-    fs::remove_all(base);
-    fs::create_directories(base);
+    TempFolder folder("zarvik-media");
+    fs::path base = folder.path();
     for (const char* run : {"a", "b"}) {
         std::string cmd = std::string("\"") + MEDIAGEN_PATH + "\" \"" + (base / run).string() + "\" > /dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     auto a = readAll(base / "a"), b = readAll(base / "b");
-    fs::remove_all(base);
     ASSERT_GT(a.size(), 20u);
     ASSERT_EQ(a.size(), b.size());
     for (const auto& [name, bytes] : a) {

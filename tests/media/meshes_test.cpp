@@ -1,6 +1,6 @@
 // The meshes as the game uses them: platform boxes, carrot size and colours, the rabbits'
 // boxes, poses and timing.
-#include "nulldevice.h"
+#include "loaderdevice.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ class PlatformMesh : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PlatformMesh, isCentredWideFlatToppedAndThick)
 {
-    NullDevice engine;
+    LoaderDevice engine;
     ASSERT_NE(engine.device, nullptr);
     scene::IAnimatedMesh* mesh = engine.scene()->getMesh(GetParam());
     ASSERT_NE(mesh, nullptr) << GetParam();
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Media, PlatformMesh,
 
 TEST(PlatformMeshes, haveClearlyDifferentLengths)
 {
-    NullDevice engine;
+    LoaderDevice engine;
     std::vector<float> lengths;
     for (const char* f : {"media/plat0.obj", "media/plat1.obj", "media/plat2.obj"}) {
         scene::IAnimatedMesh* mesh = engine.scene()->getMesh(f);
@@ -99,7 +99,7 @@ TEST(PlatformMeshes, haveClearlyDifferentLengths)
 
 TEST(CarrotMesh, isSmallOrangeWithGreenLeavesAndStandsOnTheGrass)
 {
-    NullDevice engine;
+    LoaderDevice engine;
     scene::IAnimatedMesh* carrot = engine.scene()->getMesh("media/carrotsmall.obj");
     scene::IAnimatedMesh* platform = engine.scene()->getMesh("media/plat0.obj");
     ASSERT_NE(carrot, nullptr);
@@ -155,7 +155,7 @@ class RabbitMesh : public ::testing::TestWithParam<RabbitCase> {};
 
 TEST_P(RabbitMesh, boxIsCentredAndAsHighAsItIsLong)
 {
-    NullDevice engine;
+    LoaderDevice engine;
     scene::IAnimatedMesh* mesh = engine.scene()->getMesh(GetParam().file);
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->getMeshType(), scene::EAMT_SKINNED);
@@ -169,7 +169,7 @@ TEST_P(RabbitMesh, boxIsCentredAndAsHighAsItIsLong)
 
 TEST_P(RabbitMesh, loopsSeamlesslyWithAVisibleMove)
 {
-    NullDevice engine;
+    LoaderDevice engine;
     scene::IAnimatedMesh* mesh = engine.scene()->getMesh(GetParam().file);
     ASSERT_NE(mesh, nullptr);
     scene::IAnimatedMeshSceneNode* node = engine.scene()->addAnimatedMeshSceneNode(mesh);
@@ -189,7 +189,7 @@ TEST_P(RabbitMesh, loopsSeamlesslyWithAVisibleMove)
 
 TEST_P(RabbitMesh, standsUprightFacingAwayFromTheCamera)
 {
-    NullDevice engine;
+    LoaderDevice engine;
     scene::IAnimatedMesh* mesh = engine.scene()->getMesh(GetParam().file);
     ASSERT_NE(mesh, nullptr);
     scene::IAnimatedMeshSceneNode* node = engine.scene()->addAnimatedMeshSceneNode(mesh);
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Media, RabbitMesh,
 TEST(RabbitMeshes, runnerProbeSizeBarelyChangesWithThePoseLastShown)
 {
     // The mesh is shared: a new runner reads the box of whatever pose the last one showed.
-    NullDevice engine;
+    LoaderDevice engine;
     scene::IAnimatedMesh* mesh = engine.scene()->getMesh("media/rabbit.b3d");
     ASSERT_NE(mesh, nullptr);
     float rest = mesh->getBoundingBox().getExtent().Y;
@@ -247,7 +247,7 @@ TEST(RabbitMeshes, runnerProbeSizeBarelyChangesWithThePoseLastShown)
 
 TEST(RabbitMeshes, runnerStandsOnAPlatformAndDecorationSitsOnTheGrass)
 {
-    NullDevice engine;
+    LoaderDevice engine;
     scene::IAnimatedMesh* runner = engine.scene()->getMesh("media/rabbit.b3d");
     scene::IAnimatedMesh* deco = engine.scene()->getMesh("media/rabbit2.b3d");
     scene::IAnimatedMesh* platform = engine.scene()->getMesh("media/plat1.obj");

@@ -1,5 +1,5 @@
 // Sprites, icons and the bitmap fonts, loaded the way the game and the launcher load them.
-#include "nulldevice.h"
+#include "loaderdevice.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ struct Picture {
 
 TEST(Sprites, starIsBrightOnBlackForAdditiveBlending)
 {
-    NullDevice engine;
+    LoaderDevice engine;
     Picture star(engine.video(), "media/star.png");
     ASSERT_NE(star.image, nullptr);
     EXPECT_EQ(star.width(), star.height());
@@ -48,7 +48,7 @@ class AlphaIcon : public ::testing::TestWithParam<IconCase> {};
 
 TEST_P(AlphaIcon, isSquareWithTransparentCornersAndASolidMiddle)
 {
-    NullDevice engine;
+    LoaderDevice engine;
     Picture icon(engine.video(), GetParam().file);
     ASSERT_NE(icon.image, nullptr);
     EXPECT_EQ(icon.image->getColorFormat(), video::ECF_A8R8G8B8);
@@ -88,7 +88,7 @@ class AppIcon : public ::testing::TestWithParam<u32> {};
 // around them; one drawn at its own size keeps whole pixels of the outline colour.
 TEST_P(AppIcon, keepsSolidPixelsOfItsOutlineColourAtItsOwnSize)
 {
-    NullDevice engine;
+    LoaderDevice engine;
     const std::string file = "media/icon" + std::to_string(GetParam()) + ".png";
     Picture icon(engine.video(), file.c_str());
     ASSERT_NE(icon.image, nullptr);
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Media, AppIcon, ::testing::Values(16u, 22u, 24u, 32u, 4
 
 TEST(Sprites, carrotIconIsOrange)
 {
-    NullDevice engine;
+    LoaderDevice engine;
     Picture icon(engine.video(), "media/carrot.png");
     ASSERT_NE(icon.image, nullptr);
     u32 orange = 0;
@@ -124,7 +124,7 @@ class BitmapFont : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BitmapFont, hasEveryPrintableCharacter)
 {
-    NullDevice engine;
+    LoaderDevice engine;
     gui::IGUIFont* font = engine.gui()->getFont(GetParam());
     ASSERT_NE(font, nullptr) << GetParam();
     ASSERT_EQ(font->getType(), gui::EGFT_BITMAP);
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Media, BitmapFont,
 
 TEST(BitmapFonts, sizesFitTheScreensTheyAreUsedOn)
 {
-    NullDevice engine;
+    LoaderDevice engine;
     gui::IGUIFont* blink = engine.gui()->getFont("media/blinkfont.xml");
     gui::IGUIFont* shout = engine.gui()->getFont("media/shoutfont.xml");
     gui::IGUIFont* big = engine.gui()->getFont("media/bigfont.xml");
@@ -166,7 +166,7 @@ TEST(BitmapFonts, sizesFitTheScreensTheyAreUsedOn)
 
 TEST(BitmapFonts, glyphsAreWhiteInsideADarkRim)
 {
-    NullDevice engine;
+    LoaderDevice engine;
     for (const char* page : {"media/blinkfont.png", "media/shoutfont.png", "media/bigfont.png"}) {
         Picture p(engine.video(), page);
         ASSERT_NE(p.image, nullptr) << page;

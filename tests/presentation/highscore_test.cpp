@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "asplayer.h"
 #include "highscore.h"
+#include "tempfolder.h"
 
 namespace {
 
@@ -25,19 +27,14 @@ class HighScoreFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous = cwd;
-        char templ[] = "/tmp/zarvik-highscore-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        folder.emplace("zarvik-highscore");
+        dir = folder->path();
     }
     void TearDown() override
     {
-        chmod(dir.c_str(), 0755);
-        ASSERT_EQ(chdir(previous.c_str()), 0);
-        ASSERT_EQ(std::system(("chmod -R u+rwx '" + dir + "'; rm -rf '" + dir + "'").c_str()), 0);
+        // the cases take rights away, some from a player's files
+        ASSERT_EQ(std::system(("chmod -R u+rwx '" + dir + "'").c_str()), 0);
+        folder.reset();
     }
     void put(const std::string& name, const std::string& bytes)
     {
@@ -90,7 +87,8 @@ protected:
         return lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
     }
 
-    std::string previous, dir;
+    std::optional<TempWorkingFolder> folder;
+    std::string dir;
 };
 
 TEST_F(HighScoreFileTest, ReadOnlyFileIsLeftAloneWithTheWarning)

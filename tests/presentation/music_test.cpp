@@ -14,8 +14,9 @@
 
 #include "engine.h"
 #include "music.h"
-#include "nulldevice.h"
+#include "recordingsound.h"
 #include "sound.h"
+#include "tempfolder.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
         stopMusic();
         engine.sound = nullptr;
     }
-    RecordingSoundEngine sound;
+    RecordingSound sound;
 };
 
 TEST_F(MusicTest, SwitchingStopsAndReleasesTheOldTrackFirst)
@@ -37,7 +38,7 @@ TEST_F(MusicTest, SwitchingStopsAndReleasesTheOldTrackFirst)
     playMusic("media/main_loop.ogg");
     playMusic("media/ingame_loop.ogg");
     playMusic("media/end_loop.ogg");
-    EXPECT_EQ(sound.calls, (Calls{
+    EXPECT_EQ(sound.described(), (Calls{
                                "play media/main_loop.ogg looped tracked mode 2",
                                "stop media/main_loop.ogg",
                                "drop media/main_loop.ogg",
@@ -46,7 +47,7 @@ TEST_F(MusicTest, SwitchingStopsAndReleasesTheOldTrackFirst)
                                "drop media/ingame_loop.ogg",
                                "play media/end_loop.ogg looped tracked mode 2",
                            }));
-    EXPECT_NE(currentMusic, nullptr);
+    EXPECT_TRUE(musicPlaying());
     EXPECT_EQ(sound.liveHandles, 1);
 }
 
@@ -58,9 +59,9 @@ TEST_F(MusicTest, StopMusicReleasesOnceAndThenDoesNothing)
     playMusic("media/main_loop.ogg");
     stopMusic();
     stopMusic();
-    EXPECT_EQ(sound.calls, (Calls{"play media/main_loop.ogg looped tracked mode 2",
+    EXPECT_EQ(sound.described(), (Calls{"play media/main_loop.ogg looped tracked mode 2",
                                   "stop media/main_loop.ogg", "drop media/main_loop.ogg"}));
-    EXPECT_EQ(currentMusic, nullptr);
+    EXPECT_FALSE(musicPlaying());
     EXPECT_EQ(sound.liveHandles, 0);
 }
 
@@ -69,26 +70,26 @@ TEST_F(MusicTest, NoHandleMeansSilenceUntilTheNextSwitch)
     sound.unplayable = "media/end_loop.ogg";
     playMusic("media/ingame_loop.ogg");
     playMusic("media/end_loop.ogg");
-    EXPECT_EQ(currentMusic, nullptr);
+    EXPECT_FALSE(musicPlaying());
     stopMusic();  // nothing kept, so nothing to stop
     playMusic("media/main_loop.ogg");
-    EXPECT_EQ(sound.calls, (Calls{
+    EXPECT_EQ(sound.described(), (Calls{
                                "play media/ingame_loop.ogg looped tracked mode 2",
                                "stop media/ingame_loop.ogg",
                                "drop media/ingame_loop.ogg",
                                "play media/end_loop.ogg looped tracked mode 2",
                                "play media/main_loop.ogg looped tracked mode 2",
                            }));
-    EXPECT_NE(currentMusic, nullptr);
+    EXPECT_TRUE(musicPlaying());
 }
 
 TEST(MusicWithoutSound, NothingPlaysAndNothingIsKept)
 {
     engine.sound = nullptr;
     playMusic("media/main_loop.ogg");
-    EXPECT_EQ(currentMusic, nullptr);
+    EXPECT_FALSE(musicPlaying());
     stopMusic();
-    EXPECT_EQ(currentMusic, nullptr);
+    EXPECT_FALSE(musicPlaying());
 }
 
 // The title music through the real sound layer, mixed by SDL's disk driver into a raw file
@@ -98,16 +99,15 @@ TEST(MusicThroughSdl, TitleMusicIsHeard)
     struct stat media;
     ASSERT_EQ(stat("media/main_loop.ogg", &media), 0) << "generated music missing";
 
-    char dir[] = "/tmp/zarvik-music-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string capture = std::string(dir) + "/audio.raw";
+    TempFolder dir("zarvik-music");
+    std::string capture = dir / "audio.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
 
     engine.sound = createSoundEngine(2, 0x1D, "0.6");
     ASSERT_NE(engine.sound, nullptr) << "SDL's disk driver did not open";
     playMusic("media/main_loop.ogg");
-    EXPECT_NE(currentMusic, nullptr);
+    EXPECT_TRUE(musicPlaying());
 
     // the disk driver mixes at about real time; wait for one second of output
     const off_t oneSecond = 44100 * 4;
@@ -127,8 +127,6 @@ TEST(MusicThroughSdl, TitleMusicIsHeard)
     ASSERT_NE(raw, nullptr);
     size_t got = fread(samples.data(), sizeof(int16_t), samples.size(), raw);
     fclose(raw);
-    remove(capture.c_str());
-    rmdir(dir);
     ASSERT_EQ(got, samples.size()) << "less than two seconds were mixed";
 
     size_t loud = 0;

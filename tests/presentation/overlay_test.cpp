@@ -5,7 +5,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "nulldevice.h"
+#include "engine.h"
+#include "nullengine.h"
+#include "overlayhooks.h"
+#include "tempfolder.h"
 #include "textoverlay.h"
 
 using namespace irr;
@@ -46,14 +49,14 @@ protected:
         ASSERT_NE(engine.gui->getFont(shoutFontFile), nullptr);
         ASSERT_NE(engine.gui->getFont(bigFontFile), nullptr);
     }
-    NullDevice null{800, 600};
+    NullEngine null{800, 600};
 };
 
 TEST_F(OverlayTest, ScreenCentreHalvesTheScreenSizeRoundingDown)
 {
     EXPECT_EQ(screenCenterX(), 400);
     EXPECT_EQ(screenCenterY(), 300);
-    NullDevice odd(801, 601);  // replaces the shared handles until it goes
+    NullEngine odd(801, 601);  // replaces the shared handles until it goes
     EXPECT_EQ(screenCenterX(), 400);
     EXPECT_EQ(screenCenterY(), 300);
 }
@@ -88,7 +91,7 @@ TEST_F(OverlayTest, StaticTextPlacementByFlag)
         EXPECT_EQ(element->getOverrideFont(), engine.gui->getFont(blinkFontFile));
         EXPECT_EQ(element->getParent(), engine.gui->getRootGUIElement());
     }
-    EXPECT_TRUE(overlayTexts.empty()) << "unmanaged texts must stay out of the list";
+    EXPECT_TRUE(overlayTexts().empty()) << "unmanaged texts must stay out of the list";
 }
 
 TEST_F(OverlayTest, StaticTextWithAnInvalidFlagStillMakesAnEmptyText)
@@ -122,7 +125,7 @@ TEST_F(OverlayTest, ManagedTextsAreCentredAndStartAsSpecified)
     shoutText(L"GO!", 300);
     TextHandle prompt = blinkText(L"< press to play >", 300, 0);
     TextHandle plain = centeredText(L"plain", 100, bigFontFile);
-    ASSERT_EQ(overlayTexts.size(), 3u);
+    ASSERT_EQ(overlayTexts().size(), 3u);
     ASSERT_NE(prompt, noText);
     ASSERT_NE(plain, noText);
     EXPECT_NE(prompt, plain);
@@ -138,7 +141,7 @@ TEST_F(OverlayTest, ManagedTextsAreCentredAndStartAsSpecified)
                     {L"plain", bigFontFile, 100, false, 0}};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        const OverlayText& entry = overlayTexts[i];
+        const OverlayText& entry = overlayTexts()[i];
         core::dimension2du size = measure(expected[i].text, expected[i].font);
         int w = static_cast<int>(size.Width), h = static_cast<int>(size.Height);
         EXPECT_EQ(boxOf(entry.element),
@@ -151,29 +154,29 @@ TEST_F(OverlayTest, ManagedTextsAreCentredAndStartAsSpecified)
         EXPECT_EQ(entry.lastToggle, 0);
         EXPECT_TRUE(entry.element->isVisible());
     }
-    EXPECT_EQ(overlayTexts[1].handle, prompt);
-    EXPECT_EQ(overlayTexts[2].handle, plain);
+    EXPECT_EQ(overlayTexts()[1].handle, prompt);
+    EXPECT_EQ(overlayTexts()[2].handle, plain);
 }
 
 TEST_F(OverlayTest, ShoutedTextLastsTwoSecondsInclusive)
 {
     shoutText(L"GO!", 300);
-    gui::IGUIElement* go = overlayTexts.at(0).element;
+    gui::IGUIElement* go = overlayTexts().at(0).element;
     for (int step = 0; step < 4; ++step)
         updateTexts(0.5);  // exactly 2.0
-    ASSERT_EQ(overlayTexts.size(), 1u);
-    EXPECT_EQ(overlayTexts[0].age, 2.0);
+    ASSERT_EQ(overlayTexts().size(), 1u);
+    EXPECT_EQ(overlayTexts()[0].age, 2.0);
     EXPECT_EQ(null.rootTexts(), std::vector<gui::IGUIElement*>{go});
 
     updateTexts(1.0 / 1024);
-    EXPECT_TRUE(overlayTexts.empty());
+    EXPECT_TRUE(overlayTexts().empty());
     EXPECT_TRUE(null.rootTexts().empty()) << "an expired text must leave the GUI";
 }
 
 TEST_F(OverlayTest, BlinkPhasesCountFromTheStepThatFlipped)
 {
     blinkText(L"< press to play >", 300, 0);
-    gui::IGUIElement* prompt = overlayTexts.at(0).element;
+    gui::IGUIElement* prompt = overlayTexts().at(0).element;
     // steps of a quarter second: a flip needs strictly more than 0.5 s since the last one
     struct Step {
         double age;
@@ -185,15 +188,15 @@ TEST_F(OverlayTest, BlinkPhasesCountFromTheStepThatFlipped)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.age);
         updateTexts(0.25);
-        ASSERT_EQ(overlayTexts.size(), 1u) << "a lifetime of 0 never expires";
-        EXPECT_EQ(overlayTexts[0].age, s.age);
+        ASSERT_EQ(overlayTexts().size(), 1u) << "a lifetime of 0 never expires";
+        EXPECT_EQ(overlayTexts()[0].age, s.age);
         EXPECT_EQ(prompt->isVisible(), s.visible);
-        EXPECT_EQ(overlayTexts[0].lastToggle, s.lastToggle);
+        EXPECT_EQ(overlayTexts()[0].lastToggle, s.lastToggle);
     }
     // a long step flips once, it does not catch up on missed phases
     updateTexts(3.0);
     EXPECT_TRUE(prompt->isVisible());
-    EXPECT_EQ(overlayTexts[0].lastToggle, 5.25);
+    EXPECT_EQ(overlayTexts()[0].lastToggle, 5.25);
 }
 
 TEST_F(OverlayTest, EntriesAfterAnExpiringOneAreStillAgedInTheSameCall)
@@ -202,14 +205,14 @@ TEST_F(OverlayTest, EntriesAfterAnExpiringOneAreStillAgedInTheSameCall)
     blinkText(L"< administering speed >", 300, 1.0);
     blinkText(L"< press to play >", 300, 0);
     shoutText(L"later", 200);
-    overlayTexts[3].lifetime = 10;
+    overlayTextsForTests()[3].lifetime = 10;
 
     updateTexts(2.5);  // the first two expire back to back; nothing after them is skipped
-    ASSERT_EQ(overlayTexts.size(), 2u);
-    EXPECT_EQ(overlayTexts[0].age, 2.5);
-    EXPECT_FALSE(overlayTexts[0].element->isVisible()) << "the prompt blinked in the same call";
-    EXPECT_EQ(overlayTexts[0].lastToggle, 2.5);
-    EXPECT_EQ(overlayTexts[1].age, 2.5);
+    ASSERT_EQ(overlayTexts().size(), 2u);
+    EXPECT_EQ(overlayTexts()[0].age, 2.5);
+    EXPECT_FALSE(overlayTexts()[0].element->isVisible()) << "the prompt blinked in the same call";
+    EXPECT_EQ(overlayTexts()[0].lastToggle, 2.5);
+    EXPECT_EQ(overlayTexts()[1].age, 2.5);
     EXPECT_EQ(null.rootTexts().size(), 2u);
 }
 
@@ -222,11 +225,11 @@ TEST_F(OverlayTest, RemoveTimedTextsKeepsPermanentTexts)
     updateTexts(1.0);
 
     removeTimedTexts();
-    ASSERT_EQ(overlayTexts.size(), 2u);
-    EXPECT_EQ(overlayTexts[0].handle, prompt);
-    EXPECT_EQ(overlayTexts[1].handle, plain);
+    ASSERT_EQ(overlayTexts().size(), 2u);
+    EXPECT_EQ(overlayTexts()[0].handle, prompt);
+    EXPECT_EQ(overlayTexts()[1].handle, plain);
     EXPECT_EQ(null.rootTexts(),
-              (std::vector<gui::IGUIElement*>{overlayTexts[0].element, overlayTexts[1].element}));
+              (std::vector<gui::IGUIElement*>{overlayTexts()[0].element, overlayTexts()[1].element}));
 }
 
 TEST_F(OverlayTest, HandlesStayValidWhileOtherEntriesComeAndGo)
@@ -234,14 +237,14 @@ TEST_F(OverlayTest, HandlesStayValidWhileOtherEntriesComeAndGo)
     shoutText(L"GO!", 300);
     TextHandle prompt = blinkText(L"< press to play >", 300, 0);
     updateTexts(2.5);  // GO! expires, the prompt moves up one place
-    ASSERT_EQ(overlayTexts.size(), 1u);
+    ASSERT_EQ(overlayTexts().size(), 1u);
     shoutText(L"again", 300);
 
     testing::internal::CaptureStdout();
     removeText(prompt);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    ASSERT_EQ(overlayTexts.size(), 1u);
-    EXPECT_EQ(std::wstring(overlayTexts[0].element->getText()), L"again");
+    ASSERT_EQ(overlayTexts().size(), 1u);
+    EXPECT_EQ(std::wstring(overlayTexts()[0].element->getText()), L"again");
     EXPECT_EQ(null.rootTexts().size(), 1u);
 }
 
@@ -257,8 +260,8 @@ TEST_F(OverlayTest, RemoveTextWithAStaleOrNoHandleOnlyWarns)
         testing::internal::CaptureStdout();
         removeText(handle);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning: removeText: text not found.\n");
-        ASSERT_EQ(overlayTexts.size(), 1u);
-        EXPECT_EQ(overlayTexts[0].handle, kept);
+        ASSERT_EQ(overlayTexts().size(), 1u);
+        EXPECT_EQ(overlayTexts()[0].handle, kept);
         EXPECT_EQ(null.rootTexts().size(), 1u);
     }
 }
@@ -278,29 +281,23 @@ TEST_F(OverlayTest, MissingFontGivesItsMessageAndNoElement)
     EXPECT_EQ(handle, noText);
 
     EXPECT_TRUE(null.rootTexts().empty());
-    EXPECT_TRUE(overlayTexts.empty());
+    EXPECT_TRUE(overlayTexts().empty());
 }
 
 TEST_F(OverlayTest, MissingBlinkAndShoutFontsCreateNothing)
 {
     // a working directory without the media: the named fonts cannot be found
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    char dir[] = "/tmp/zarvik-nofonts-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    ASSERT_EQ(chdir(dir), 0);
-    NullDevice bare;
+    TempWorkingFolder noMedia("zarvik-nofonts");
+    NullEngine bare;
 
     testing::internal::CaptureStdout();
     TextHandle blink = blinkText(L"< press to play >", 300, 0);
     shoutText(L"GO!", 300);
     std::string log = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(chdir(previous), 0);
-    rmdir(dir);
     EXPECT_EQ(log, "Error: font not found.\nError: font not found.\n");
     EXPECT_EQ(blink, noText);
-    EXPECT_TRUE(overlayTexts.empty());
+    EXPECT_TRUE(overlayTexts().empty());
     EXPECT_TRUE(bare.rootTexts().empty());
 }
 

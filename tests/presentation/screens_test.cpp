@@ -16,12 +16,18 @@
 
 #include "carrots.h"
 #include "engine.h"
+#include "events.h"
+#include "flowhooks.h"
 #include "gamestate.h"
+#include "gamestateprint.h"
 #include "highscore.h"
 #include "music.h"
-#include "nulldevice.h"
+#include "nullengine.h"
+#include "recordingsound.h"
+#include "platforms.h"
 #include "screens.h"
 #include "testhooks.h"
+#include "tempfolder.h"
 #include "textoverlay.h"
 
 using namespace irr;
@@ -34,22 +40,6 @@ using Bytes = std::vector<unsigned char>;
 // A temporary working directory holding a link to the staged media; the previous one comes back
 // at the end.
 struct ScratchDir {
-    ScratchDir()
-    {
-        fs::path media = fs::current_path() / "media";
-        previous = fs::current_path();
-        char name[] = "/tmp/zarvik-score-XXXXXX";
-        path = mkdtemp(name);
-        fs::create_directory_symlink(media, path / "media");
-        fs::current_path(path);
-    }
-    ~ScratchDir()
-    {
-        fs::current_path(previous);
-        fs::permissions(path, fs::perms::owner_all);
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
     std::set<std::string> names() const
     {
         std::set<std::string> found;
@@ -57,7 +47,8 @@ struct ScratchDir {
             found.insert(entry.path().filename().string());
         return found;
     }
-    fs::path previous, path;
+    TempWorkingFolder folder{"zarvik-score", TempWorkingFolder::linkMedia};
+    fs::path path = folder.path();
 };
 
 void writeBytes(const char* file, const Bytes& bytes)
@@ -84,7 +75,7 @@ core::vector2di centreOf(gui::IGUIElement* element)
 
 const OverlayText* entryOf(TextHandle handle)
 {
-    for (const OverlayText& entry : overlayTexts)
+    for (const OverlayText& entry : overlayTexts())
         if (handle != noText && entry.handle == handle)
             return &entry;
     return nullptr;
@@ -133,17 +124,16 @@ protected:
     {
         engine.sound = &sound;
         resetCarrots();
-        gameState = Playing;
+        setGameStateForTests(GameState::Playing);
     }
     void TearDown() override
     {
-        stopMusic();
+        resetGameForTests();
         engine.sound = nullptr;
-        resetCarrots();
     }
     ScratchDir dir;        // before the device, so the fonts come from the scratch folder's link
-    NullDevice null{800, 600};
-    RecordingSoundEngine sound;
+    NullEngine null{800, 600};
+    RecordingSound sound;
 };
 
 // What is on the screen after showEndScreen, and what became of score.dat.
@@ -166,7 +156,7 @@ size_t rootTextCount()
     return engine.gui->getRootGUIElement()->getChildren().size();
 }
 
-void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSoundEngine& sound)
+void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSound& sound)
 {
     SCOPED_TRACE(c.name);
     switch (c.before) {
@@ -191,7 +181,7 @@ void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSoundEngine& sou
     shoutText(L"GO!", screenCenterY());
     blinkText(L"< administering speed >", screenCenterY(), 3.5);
     setCarrotCountForTests(c.score);
-    gameState = Playing;
+    setGameStateForTests(GameState::Playing);
     sound.calls.clear();
 
     testing::internal::CaptureStdout();
@@ -202,14 +192,13 @@ void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSoundEngine& sou
     std::string log = testing::internal::GetCapturedStdout();
     fs::permissions(dir.path, fs::perms::owner_all);
 
-    EXPECT_EQ(gameState, EndScreen);
     bool failsToSave = c.record && c.before == Before::Directory;
     EXPECT_EQ(log, failsToSave ? "Warning: error saving high score.\n" : "");
 
     // the lines, top to bottom, with their centres on an 800 x 600 screen
-    std::vector<gui::IGUIElement*> lines = {endHeadlineText, endCountText, endLabelText};
+    std::vector<gui::IGUIElement*> lines = {endScreenTexts().headline, endScreenTexts().count, endScreenTexts().label};
     std::vector<std::wstring> texts = {L"CONGRATULATIONS", std::to_wstring(c.score), L"Carrots"};
-    const OverlayText* recordLine = entryOf(endRecordText);
+    const OverlayText* recordLine = entryOf(endScreenTexts().record);
     if (c.record) {
         ASSERT_NE(recordLine, nullptr);
         EXPECT_TRUE(recordLine->blink);
@@ -217,9 +206,9 @@ void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSoundEngine& sou
         lines.push_back(recordLine->element);
         texts.push_back(L"New High Score!!!");
     } else {
-        EXPECT_EQ(endRecordText, noText);
+        EXPECT_EQ(endScreenTexts().record, noText);
     }
-    lines.push_back(endLastScoreText);
+    lines.push_back(endScreenTexts().lastScore);
     texts.push_back(L"Last High Score: " + std::to_wstring(c.lastShown));
 
     int32_t y = c.record ? 100 : 150;
@@ -232,8 +221,8 @@ void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSoundEngine& sou
                   engine.gui->getFont(i == 0 ? bigFontFile : blinkFontFile));
     }
     EXPECT_EQ(rootTextCount(), lines.size()) << "only the end screen's lines are left";
-    EXPECT_EQ(overlayTexts.size(), c.record ? 1u : 0u) << "GO! and the speed text are gone";
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"play media/end_loop.ogg looped tracked mode 2"}));
+    EXPECT_EQ(overlayTexts().size(), c.record ? 1u : 0u) << "GO! and the speed text are gone";
+    EXPECT_EQ(sound.described(), (std::vector<std::string>{"play media/end_loop.ogg looped tracked mode 2"}));
 
     struct stat now = {};
     bool hasFile = stat("score.dat", &now) == 0;
@@ -287,8 +276,7 @@ TEST_F(ScreensTest, EndScreenAndHighScore)
         ScratchDir own;  // each case starts from its own empty folder
         checkEndScreen(c, own, sound);
         engine.gui->clear();
-        overlayTexts.clear();
-        stopMusic();
+        resetGameForTests();
     }
 }
 
@@ -313,24 +301,20 @@ TEST_F(ScreensTest, EndScreenInAFolderThatCannotBeWritten)
 TEST_F(ScreensTest, SecondRunShowsTheRecordJustSet)
 {
     setCarrotCountForTests(12);
-    showEndScreen();
+    endRun();  // as the frame loop ends a run
     ASSERT_EQ(readBytes("score.dat"), (Bytes{12, 0, 0, 0}));
-    EXPECT_EQ(textOf(endLastScoreText), L"Last High Score: 0");
+    EXPECT_EQ(textOf(endScreenTexts().lastScore), L"Last High Score: 0");
 
     // leave the end screen the way a key press does, then end another, weaker run
-    SEvent key = {};
-    key.EventType = EET_KEY_INPUT_EVENT;
-    key.KeyInput.Key = KEY_SPACE;
-    key.KeyInput.PressedDown = true;
-    EXPECT_TRUE(gameEventReceiver.OnEvent(key));
-    ASSERT_EQ(gameState, Title);
+    EXPECT_TRUE(gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true)));
+    ASSERT_EQ(gameState(), GameState::Title);
     EXPECT_EQ(carrotCount(), 0);
 
-    gameState = Playing;
+    setGameStateForTests(GameState::Playing);
     setCarrotCountForTests(5);
-    showEndScreen();
-    EXPECT_EQ(textOf(endLastScoreText), L"Last High Score: 12");
-    EXPECT_EQ(endRecordText, noText);
+    endRun();  // as the frame loop ends a run
+    EXPECT_EQ(textOf(endScreenTexts().lastScore), L"Last High Score: 12");
+    EXPECT_EQ(endScreenTexts().record, noText);
     EXPECT_EQ(readBytes("score.dat"), (Bytes{12, 0, 0, 0}));
 }
 
@@ -353,13 +337,30 @@ TEST_F(ScreensTest, TitleScreen)
     camera->setPosition(core::vector3df(30, -150, 400));
     engine.scene->drawAll();
     engine.device->setEventReceiver(nullptr);
-    gameState = EndScreen;
+    setGameStateForTests(GameState::EndScreen);
+    // the stream as the last run left it: sped up, with higher steps, mid-schedule
+    resetPlatforms();
+    const PlatformStream fresh = platformStream();
+    PlatformStream& stream = platformStreamForTests();
+    stream.speed *= 2;
+    stream.stepMax += 10;
+    stream.gapMin /= 2;
+    stream.lastSpawnTime = 1234;
+    stream.speedUpTimer = 3;
+    stream.spawnPosition.Y += 50;
 
-    showTitleScreen();
-    EXPECT_EQ(gameState, Title);
+    openTitleScreen();
+    EXPECT_EQ(gameState(), GameState::Title);
+    // a new title starts the stream afresh
+    EXPECT_EQ(platformStream().speed, fresh.speed);
+    EXPECT_EQ(platformStream().stepMax, fresh.stepMax);
+    EXPECT_EQ(platformStream().gapMin, fresh.gapMin);
+    EXPECT_EQ(platformStream().lastSpawnTime, fresh.lastSpawnTime);
+    EXPECT_EQ(platformStream().speedUpTimer, fresh.speedUpTimer);
+    EXPECT_EQ(platformStream().spawnPosition, fresh.spawnPosition);
     EXPECT_EQ(engine.device->getEventReceiver(), &gameEventReceiver);
 
-    const OverlayText* prompt = entryOf(titlePromptText);
+    const OverlayText* prompt = entryOf(titlePromptText());
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(textOf(prompt->element), L"< press to play >");
     EXPECT_TRUE(prompt->blink);
@@ -376,16 +377,16 @@ TEST_F(ScreensTest, TitleScreen)
     EXPECT_TRUE(camera->getAbsolutePosition().equals(core::vector3df(0, 34, -20)));
     EXPECT_TRUE(look.equals(core::vector3df(0, -14, 20).normalize(), 1e-4f))
         << look.X << " " << look.Y << " " << look.Z;
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"play media/main_loop.ogg looped tracked mode 2"}));
+    EXPECT_EQ(sound.described(), (std::vector<std::string>{"play media/main_loop.ogg looped tracked mode 2"}));
 
     // shown again, the title music restarts from the beginning
-    removeText(titlePromptText);
-    showTitleScreen();
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"play media/main_loop.ogg looped tracked mode 2",
+    removeText(titlePromptText());
+    openTitleScreen();
+    EXPECT_EQ(sound.described(), (std::vector<std::string>{"play media/main_loop.ogg looped tracked mode 2",
                                                      "stop media/main_loop.ogg",
                                                      "drop media/main_loop.ogg",
                                                      "play media/main_loop.ogg looped tracked mode 2"}));
-    EXPECT_EQ(overlayTexts.size(), 1u);
+    EXPECT_EQ(overlayTexts().size(), 1u);
 }
 
 }  // namespace

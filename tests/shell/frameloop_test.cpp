@@ -9,6 +9,7 @@
 #include "engine.h"
 #include "frameloop.h"
 #include "gamestate.h"
+#include "gamestateprint.h"
 #include "logcapture.h"
 #include "platforms.h"
 #include "runner.h"
@@ -274,27 +275,27 @@ TEST(StartFrameLoop, SeedsRandWithTheClock)
 TEST(GameStep, TitleStreamsPlatformsButLeavesTheRunAlone)
 {
     LoopWorld world;
-    showTitleScreen();
+    openTitleScreen();
     world.at(3000);
     startFrameLoop(world.loop);
     double timerBefore = platformStream().speedUpTimer;
-    ASSERT_EQ(overlayTexts.size(), 1u) << "the title prompt needs media/blinkfont.xml";
-    double promptAge = overlayTexts[0].age;
+    ASSERT_EQ(overlayTexts().size(), 1u) << "the title prompt needs media/blinkfont.xml";
+    double promptAge = overlayTexts()[0].age;
 
     world.at(3020);
     EXPECT_DOUBLE_EQ(framePass(world.loop), 0.02);
     EXPECT_EQ(platformStream().speedUpTimer, timerBefore);
     EXPECT_FALSE(platformStream().platforms.empty()) << "the stream spawns in the title state";
-    EXPECT_DOUBLE_EQ(overlayTexts[0].age, promptAge + 0.02);
-    EXPECT_EQ(gameState, Title);
+    EXPECT_DOUBLE_EQ(overlayTexts()[0].age, promptAge + 0.02);
+    EXPECT_EQ(gameState(), GameState::Title);
 }
 
 TEST(GameStep, PlayingAdvancesTheSpeedUpTimerByDt)
 {
     LoopWorld world;
-    showTitleScreen();
+    openTitleScreen();
     gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
-    ASSERT_EQ(gameState, Playing);
+    ASSERT_EQ(gameState(), GameState::Playing);
     world.at(7000);
     startFrameLoop(world.loop);
     double timerBefore = platformStream().speedUpTimer;
@@ -306,9 +307,9 @@ TEST(GameStep, PlayingAdvancesTheSpeedUpTimerByDt)
 TEST(GameStep, PlayingMovesTheRunnerInTenSubStepsOfATenthEach)
 {
     LoopWorld world;
-    showTitleScreen();
+    openTitleScreen();
     gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
-    ASSERT_EQ(gameState, Playing);
+    ASSERT_EQ(gameState(), GameState::Playing);
     ASSERT_NE(runnerState().runnerNode, nullptr) << "the runner needs media/rabbit.b3d";
     runnerForTests().started = true;  // falling freely: the platforms are far ahead
     world.at(5000);
@@ -320,15 +321,15 @@ TEST(GameStep, PlayingMovesTheRunnerInTenSubStepsOfATenthEach)
     // 0.01 s drop 0.45 (one of 0.1 s none, twenty of 0.005 s 0.475); the speed gained is 10.
     EXPECT_NEAR(runnerState().runnerNode->getAbsolutePosition().Y, startHeight - 0.45f, 1e-3f);
     EXPECT_NEAR(runnerState().fallSpeed, 10.0f, 1e-3f);
-    EXPECT_EQ(gameState, Playing);
+    EXPECT_EQ(gameState(), GameState::Playing);
 }
 
 TEST(GameStep, AFallEndsTheRunWithinTheSameStep)
 {
     LoopWorld world;
-    showTitleScreen();
+    openTitleScreen();
     gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
-    ASSERT_EQ(gameState, Playing);
+    ASSERT_EQ(gameState(), GameState::Playing);
     world.at(2000);
     startFrameLoop(world.loop);
     framePass(world.loop);  // nothing due yet
@@ -347,13 +348,13 @@ TEST(GameStep, AFallEndsTheRunWithinTheSameStep)
 
     EXPECT_EQ(runnerState().runnerNode, nullptr);
     EXPECT_TRUE(platformStream().platforms.empty());
-    EXPECT_EQ(gameState, EndScreen);
+    EXPECT_EQ(gameState(), GameState::EndScreen);
     EXPECT_NE(log.text().find("END GAME "), std::string::npos) << log.text();
     EXPECT_EQ(world.counter->draws, drawsBefore + 1) << "the same step still draws";
     // the record text built in this step was already aged by it
     bool found = false;
-    for (const OverlayText& text : overlayTexts)
-        if (text.handle == endRecordText) {
+    for (const OverlayText& text : overlayTexts())
+        if (text.handle == endScreenTexts().record) {
             found = true;
             EXPECT_DOUBLE_EQ(text.age, 0.023);
         }

@@ -5,6 +5,7 @@
 #include "carrots.h"
 #include "engine.h"
 #include "gamestate.h"
+#include "gamestateprint.h"
 #include "logcapture.h"
 #include "platforms.h"
 #include "runner.h"
@@ -16,6 +17,16 @@
 using namespace irr;
 
 namespace {
+
+// How often a log line appears in the log, as a whole line.
+int linesIn(const std::string& log, const std::string& line)
+{
+    int count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        if (at == 0 || log[at - 1] == '\n')
+            ++count;
+    return count;
+}
 
 enum class Kind { Input, PassedOn, Escape };
 
@@ -62,33 +73,30 @@ const EventCase eventCases[] = {
 };
 
 // Brings a fresh world into the state as the game would get there.
-void enterState(int32_t state)
+void enterState(GameState state)
 {
-    showTitleScreen();
-    if (state == Title)
+    openTitleScreen();
+    if (state == GameState::Title)
         return;
     gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
-    if (state == Playing) {
+    if (state == GameState::Playing) {
         runnerForTests().started = true;  // past "GO!", so a jump shows
         return;
     }
-    // what the step does when a fall ends the run
-    removeRunner();
-    clearPlatforms();
-    showEndScreen();
+    endRun();  // what the step does when a fall ends the run
 }
 
 }  // namespace
 
 TEST(OnEvent, EachEventInEachState)
 {
-    const int32_t states[] = {Title, Playing, EndScreen};
-    for (int32_t state : states) {
+    const GameState states[] = {GameState::Title, GameState::Playing, GameState::EndScreen};
+    for (GameState state : states) {
         for (const EventCase& c : eventCases) {
-            SCOPED_TRACE(std::string(c.name) + " in state " + std::to_string(state));
+            SCOPED_TRACE(std::string(c.name) + " in state " + std::to_string(static_cast<int>(state)));
             ShellWorld world;
             enterState(state);
-            ASSERT_EQ(gameState, state);
+            ASSERT_EQ(gameState(), state);
             size_t soundCalls = world.sound.calls.size();
             float strengthBefore = runnerState().jumpStrength;
 
@@ -101,32 +109,32 @@ TEST(OnEvent, EachEventInEachState)
             switch (c.kind) {
             case Kind::PassedOn:
                 EXPECT_FALSE(used);
-                EXPECT_EQ(gameState, state);
+                EXPECT_EQ(gameState(), state);
                 EXPECT_TRUE(newCalls.empty());
                 EXPECT_EQ(logged, "");
                 EXPECT_TRUE(world.real->run());
                 break;
             case Kind::Escape:
                 EXPECT_TRUE(used);
-                EXPECT_EQ(gameState, state);
+                EXPECT_EQ(gameState(), state);
                 EXPECT_TRUE(newCalls.empty());
                 EXPECT_FALSE(world.real->run()) << "Escape must close the device";
                 break;
             case Kind::Input:
                 EXPECT_TRUE(used);
                 EXPECT_TRUE(world.real->run());
-                if (state == Title) {
-                    EXPECT_EQ(gameState, Playing);
+                if (state == GameState::Title) {
+                    EXPECT_EQ(gameState(), GameState::Playing);
                     EXPECT_NE(logged.find("NEW GAME "), std::string::npos);
-                } else if (state == Playing) {
+                } else if (state == GameState::Playing) {
                     // a jump and nothing else
-                    EXPECT_EQ(gameState, Playing);
+                    EXPECT_EQ(gameState(), GameState::Playing);
                     ASSERT_EQ(newCalls.size(), 1u);
                     EXPECT_EQ(newCalls[0].rfind("play media/la", 0), 0u) << newCalls[0];
                     EXPECT_EQ(runnerState().fallSpeed, -strengthBefore);
                     EXPECT_EQ(logged, "");
                 } else {
-                    EXPECT_EQ(gameState, Title);
+                    EXPECT_EQ(gameState(), GameState::Title);
                     EXPECT_NE(logged.find("START SCREEN "), std::string::npos);
                 }
                 break;
@@ -138,7 +146,7 @@ TEST(OnEvent, EachEventInEachState)
 TEST(OnEvent, HeldKeyRepeatsEachJump)
 {
     ShellWorld world;
-    enterState(Playing);
+    enterState(GameState::Playing);
     size_t before = world.sound.calls.size();
     gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
     gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
@@ -149,10 +157,10 @@ TEST(OnEvent, HeldKeyRepeatsEachJump)
 TEST(OnEvent, StartingARunInOrder)
 {
     ShellWorld world;
-    showTitleScreen();
-    TextHandle prompt = titlePromptText;
+    openTitleScreen();
+    TextHandle prompt = titlePromptText();
     ASSERT_NE(prompt, noText) << "the title prompt needs media/blinkfont.xml";
-    size_t textsBefore = overlayTexts.size();
+    size_t textsBefore = overlayTexts().size();
     size_t guiBefore = engine.gui->getRootGUIElement()->getChildren().size();
 
     std::srand(1234);
@@ -162,10 +170,11 @@ TEST(OnEvent, StartingARunInOrder)
     ASSERT_TRUE(gameEventReceiver.OnEvent(mouseEvent(EMIE_LMOUSE_PRESSED_DOWN)));
 
     // the log line carries the first draw after the press, so nothing drew before it
-    EXPECT_NE(log.text().find("NEW GAME " + std::to_string(expected) + "\n"), std::string::npos)
+    EXPECT_EQ(linesIn(log.text(), "NEW GAME " + std::to_string(expected) + "\n"), 1)
         << log.text();
-    EXPECT_EQ(gameState, Playing);
-    for (const OverlayText& text : overlayTexts)
+    EXPECT_EQ(linesIn(log.text(), "NEW GAME "), 1) << log.text();
+    EXPECT_EQ(gameState(), GameState::Playing);
+    for (const OverlayText& text : overlayTexts())
         EXPECT_NE(text.handle, prompt) << "the prompt is still shown";
 
     // the title music is stopped and released before the in-game music starts
@@ -177,7 +186,7 @@ TEST(OnEvent, StartingARunInOrder)
     // by the time the music starts, the prompt is gone, the run is on, the runner and the
     // carrot icon exist and the log line is written
     const RecordingSound::Call& start = world.sound.calls.back();
-    EXPECT_EQ(start.gameState, Playing);
+    EXPECT_EQ(start.gameState, GameState::Playing);
     EXPECT_TRUE(start.runnerExists);
     EXPECT_EQ(start.overlayCount, textsBefore - 1);
     EXPECT_EQ(start.guiCount, guiBefore);  // prompt element gone, carrot icon added
@@ -190,19 +199,17 @@ TEST(OnEvent, LeavingTheEndScreenInOrder)
     for (bool record : {true, false}) {
         SCOPED_TRACE(record ? "after a record" : "without a record");
         ShellWorld world;
-        enterState(Playing);
+        enterState(GameState::Playing);
         setCarrotCountForTests(record ? 3 : 0);  // no score.dat here: stored high score 0
-        removeRunner();
-        clearPlatforms();
-        showEndScreen();
-        ASSERT_EQ(gameState, EndScreen);
-        gui::IGUIElement* texts[] = {endHeadlineText, endCountText, endLabelText,
-                                     endLastScoreText};
+        endRun();
+        ASSERT_EQ(gameState(), GameState::EndScreen);
+        gui::IGUIElement* texts[] = {endScreenTexts().headline, endScreenTexts().count, endScreenTexts().label,
+                                     endScreenTexts().lastScore};
         for (gui::IGUIElement* text : texts) {
             ASSERT_NE(text, nullptr) << "the end screen needs the generated fonts";
             text->grab();  // keep them inspectable after the GUI lets go
         }
-        TextHandle recordText = endRecordText;
+        TextHandle recordText = endScreenTexts().record;
         EXPECT_EQ(recordText != noText, record);
         engine.device->setEventReceiver(nullptr);
 
@@ -213,20 +220,20 @@ TEST(OnEvent, LeavingTheEndScreenInOrder)
         ASSERT_TRUE(gameEventReceiver.OnEvent(keyEvent(KEY_KEY_X, true)));
         std::string logged = log.text();
 
-        EXPECT_NE(logged.find("START SCREEN " + std::to_string(expected) + "\n"),
-                  std::string::npos)
+        EXPECT_EQ(linesIn(logged, "START SCREEN " + std::to_string(expected) + "\n"), 1)
             << logged;
+        EXPECT_EQ(linesIn(logged, "START SCREEN "), 1) << logged;
         EXPECT_EQ(logged.find("Warning"), std::string::npos) << logged;
         for (gui::IGUIElement* text : texts) {
             EXPECT_EQ(text->getParent(), nullptr) << "an end-screen text is still on screen";
             text->drop();
         }
-        for (const OverlayText& text : overlayTexts)
+        for (const OverlayText& text : overlayTexts())
             EXPECT_NE(text.handle, recordText);
         EXPECT_EQ(carrotCount(), 0);
-        EXPECT_EQ(gameState, Title);
+        EXPECT_EQ(gameState(), GameState::Title);
         EXPECT_EQ(engine.device->getEventReceiver(), &gameEventReceiver);
-        EXPECT_NE(titlePromptText, noText);
+        EXPECT_NE(titlePromptText(), noText);
 
         // the title music starts last, with the texts gone and the count already reset
         const RecordingSound::Call& music = world.sound.calls.back();
@@ -237,7 +244,50 @@ TEST(OnEvent, LeavingTheEndScreenInOrder)
 
         // and the next press starts a new run
         gameEventReceiver.OnEvent(keyEvent(KEY_KEY_X, true));
-        EXPECT_EQ(gameState, Playing);
+        EXPECT_EQ(gameState(), GameState::Playing);
         EXPECT_NE(log.text().find("NEW GAME "), std::string::npos);
     }
+}
+
+TEST(GameFlow, EndingARunInOrder)
+{
+    ShellWorld world;
+    enterState(GameState::Playing);
+    collectCarrots();  // a step of the run: the counter shows
+    // the run's icon and counter, kept inspectable after the GUI lets go of them
+    std::vector<gui::IGUIElement*> hud;
+    for (gui::IGUIElement* element : engine.gui->getRootGUIElement()->getChildren()) {
+        if (element->getType() == gui::EGUIET_IMAGE || element->getText() == std::wstring(L"0")) {
+            element->grab();
+            hud.push_back(element);
+        }
+    }
+    ASSERT_EQ(hud.size(), 2u) << "the carrot HUD needs media/carrot.png and the fonts";
+
+    std::srand(5);
+    int expected = std::rand();
+    std::srand(5);
+    std::string logged;
+    {
+        LogCapture log;
+        endRun();
+        logged = log.text();
+    }
+
+    EXPECT_EQ(gameState(), GameState::EndScreen);
+    EXPECT_EQ(runnerState().runnerNode, nullptr);
+    EXPECT_TRUE(platformStream().platforms.empty());
+    EXPECT_NE(endScreenTexts().headline, nullptr);
+    for (gui::IGUIElement* element : hud) {
+        EXPECT_EQ(element->getParent(), nullptr) << "the run's carrot HUD is still on screen";
+        element->drop();
+    }
+    // one line, after the screen is built, with the first draw since the run ended
+    EXPECT_EQ(linesIn(logged, "END GAME " + std::to_string(expected) + "\n"), 1) << logged;
+    EXPECT_EQ(linesIn(logged, "END GAME "), 1) << logged;
+    const RecordingSound::Call& music = world.sound.calls.back();
+    EXPECT_EQ(music.what, "play media/end_loop.ogg");
+    EXPECT_EQ(music.gameState, GameState::EndScreen);
+    EXPECT_FALSE(music.runnerExists);
+    EXPECT_EQ(music.logSoFar.find("END GAME"), std::string::npos);
 }

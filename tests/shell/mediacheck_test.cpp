@@ -8,6 +8,7 @@
 #include "engine.h"
 #include "logcapture.h"
 #include "mediacheck.h"
+#include "tempfolder.h"
 
 using namespace irr;
 
@@ -27,14 +28,11 @@ protected:
     {
         device = createDevice(video::EDT_NULL);
         engine.device = device;
-        char pattern[] = "/tmp/zarvik-mediacheck-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = scratch.path();
     }
 
     void TearDown() override
     {
-        std::system(("rm -rf '" + folder + "'").c_str());
         engine.device = nullptr;
         device->drop();
     }
@@ -52,6 +50,7 @@ protected:
     }
 
     IrrlichtDevice* device = nullptr;
+    TempFolder scratch{"zarvik-mediacheck"};
     std::string folder;
 };
 

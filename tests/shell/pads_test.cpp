@@ -23,6 +23,7 @@
 #include "engine.h"
 #include "frameloop.h"
 #include "gamestate.h"
+#include "gamestateprint.h"
 #include "logcapture.h"
 #include "pads.h"
 #include "platforms.h"
@@ -111,24 +112,22 @@ struct PadWorld : ShellWorld {
 };
 
 // The ways into each state the game has.
-void enterState(int32_t state)
+void enterState(GameState state)
 {
-    showTitleScreen();
-    if (state == Title)
+    openTitleScreen();
+    if (state == GameState::Title)
         return;
     gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
-    if (state == Playing) {
+    if (state == GameState::Playing) {
         runnerForTests().started = true;  // past "GO!", so a jump shows
         return;
     }
-    removeRunner();
-    clearPlatforms();
-    showEndScreen();
+    endRun();
 }
 
 // Everything a press can change, to hold a pad's press against a key's.
 struct Outcome {
-    int32_t state;
+    GameState state;
     std::string log;
     std::vector<std::string> sounds;  // since the input
     float fallSpeed;
@@ -160,7 +159,7 @@ Outcome outcomeAfter(ShellWorld& world, const std::function<void()>& input)
     LogCapture log;
     input();
     Outcome outcome;
-    outcome.state = gameState;
+    outcome.state = gameState();
     outcome.log = log.text();
     std::vector<std::string> sounds = world.sound.names();
     outcome.sounds.assign(sounds.begin() + soundsBefore, sounds.end());
@@ -173,7 +172,7 @@ Outcome outcomeAfter(ShellWorld& world, const std::function<void()>& input)
 // What the same state gives with keys: so many presses of Space, or Escape.
 enum class Like { Nothing, OnePress, TwoPresses, Escape };
 
-Outcome keyOutcome(int32_t state, Like like)
+Outcome keyOutcome(GameState state, Like like)
 {
     ShellWorld world;
     enterState(state);
@@ -272,9 +271,9 @@ const PadCase padCases[] = {
 
 TEST(Pads, EachPadInputInEachStateActsAsTheKeysWould)
 {
-    for (int32_t state : {Title, Playing, EndScreen}) {
+    for (GameState state : {GameState::Title, GameState::Playing, GameState::EndScreen}) {
         for (const PadCase& c : padCases) {
-            SCOPED_TRACE(std::string(c.name) + " in state " + std::to_string(state));
+            SCOPED_TRACE(std::string(c.name) + " in state " + std::to_string(static_cast<int>(state)));
             Outcome expected = keyOutcome(state, c.like);
 
             PadWorld world;
@@ -284,7 +283,7 @@ TEST(Pads, EachPadInputInEachStateActsAsTheKeysWould)
             c.before(pad);
             world.pass();
             ASSERT_EQ(openPadCount(), 1);
-            ASSERT_EQ(gameState, state) << "input reached the game while its window was inactive";
+            ASSERT_EQ(gameState(), state) << "input reached the game while its window was inactive";
             world.window->active = true;
             world.pass();  // the window back: its sound resumes before the press is measured
             Outcome got = outcomeAfter(world, [&] {
@@ -299,7 +298,7 @@ TEST(Pads, EachPadInputInEachStateActsAsTheKeysWould)
 TEST(Pads, PlugInPressReleaseUnplugWhileTheGameRuns)
 {
     PadWorld world;
-    showTitleScreen();
+    openTitleScreen();
     world.pass();
     EXPECT_EQ(openPadCount(), 0);
 
@@ -310,7 +309,7 @@ TEST(Pads, PlugInPressReleaseUnplugWhileTheGameRuns)
     LogCapture log;
     first->button(SDL_CONTROLLER_BUTTON_A, true);
     world.pass();
-    EXPECT_EQ(gameState, Playing);
+    EXPECT_EQ(gameState(), GameState::Playing);
     runnerForTests().started = true;
     first->button(SDL_CONTROLLER_BUTTON_A, false);
     world.pass();
@@ -361,7 +360,7 @@ TEST(Pads, PadsPluggedInBeforeTheStartAreOpenedOnce)
         LogCapture log;
         openPads();
         EXPECT_EQ(openPadCount(), 2) << "open before the first pass";
-        showTitleScreen();
+        openTitleScreen();
         FrameLoop loop;
         engine.timer->setTime(500);
         loop.lastStepTime = 500;
@@ -369,7 +368,7 @@ TEST(Pads, PadsPluggedInBeforeTheStartAreOpenedOnce)
         EXPECT_EQ(openPadCount(), 2);
         stick.hat(SDL_HAT_LEFT);
         framePass(loop);
-        EXPECT_EQ(gameState, Playing);
+        EXPECT_EQ(gameState(), GameState::Playing);
         EXPECT_EQ(log.text().rfind("NEW GAME ", 0), 0u) << log.text();
 
         closePads();
@@ -385,7 +384,7 @@ TEST(Pads, PressesWhileTheWindowIsInactiveAreDroppedNotDelayed)
 {
     PadWorld world;
     VirtualPad pad(VirtualPad::Controller);
-    showTitleScreen();
+    openTitleScreen();
     world.window->active = false;
     LogCapture log;
 
@@ -396,31 +395,31 @@ TEST(Pads, PressesWhileTheWindowIsInactiveAreDroppedNotDelayed)
     world.pass();
     pad.button(SDL_CONTROLLER_BUTTON_BACK, false);
     world.pass();
-    EXPECT_EQ(gameState, Title);
+    EXPECT_EQ(gameState(), GameState::Title);
     EXPECT_FALSE(world.closed());
 
     world.window->active = true;
     world.pass();
-    EXPECT_EQ(gameState, Title) << "a press from the inactive time arrived late";
+    EXPECT_EQ(gameState(), GameState::Title) << "a press from the inactive time arrived late";
     EXPECT_EQ(log.text(), "");
 
     pad.button(SDL_CONTROLLER_BUTTON_A, true);
     world.pass();
-    EXPECT_EQ(gameState, Playing);
+    EXPECT_EQ(gameState(), GameState::Playing);
 }
 
 TEST(Pads, APressReachesTheGameBeforeTheStepOfItsPass)
 {
     PadWorld world;
     VirtualPad pad(VirtualPad::Joystick);
-    showTitleScreen();
+    openTitleScreen();
     world.pass();
     double timerBefore = platformStream().speedUpTimer;
 
     pad.button(0, true);
     engine.timer->setTime(1017);
     EXPECT_DOUBLE_EQ(framePass(world.loop), 0.017);
-    EXPECT_EQ(gameState, Playing);
+    EXPECT_EQ(gameState(), GameState::Playing);
     EXPECT_DOUBLE_EQ(platformStream().speedUpTimer, timerBefore + 0.017)
         << "the step of the same pass should already be a step of the run";
 }
@@ -553,7 +552,7 @@ TEST(PadsOnX, APressDuringARunResetsTheScreenSaverAndNoOtherPressDoes)
             pad.button(button, false);
             world.pass();
         };
-        enterState(Playing);
+        enterState(GameState::Playing);
         world.pass();
         waitUntilIdle(probe);
 
@@ -565,15 +564,13 @@ TEST(PadsOnX, APressDuringARunResetsTheScreenSaverAndNoOtherPressDoes)
         world.pass();
         EXPECT_FALSE(idleWasReset(probe)) << "a press the game never saw";
 
-        removeRunner();
-        clearPlatforms();
-        showEndScreen();
+        endRun();
         tap(SDL_CONTROLLER_BUTTON_A);
-        ASSERT_EQ(gameState, Title);
+        ASSERT_EQ(gameState(), GameState::Title);
         EXPECT_FALSE(idleWasReset(probe)) << "leaving the end screen is no part of a run";
 
         tap(SDL_CONTROLLER_BUTTON_A);
-        ASSERT_EQ(gameState, Playing);
+        ASSERT_EQ(gameState(), GameState::Playing);
         EXPECT_TRUE(idleWasReset(probe)) << "the press that starts a run";
 
         runnerForTests().started = true;

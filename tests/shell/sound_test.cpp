@@ -16,6 +16,7 @@
 
 #include "engine.h"
 #include "sound.h"
+#include "tempfolder.h"
 
 namespace {
 
@@ -115,8 +116,7 @@ void writeOgg(const std::string& path, const std::vector<int16_t>& mono)
 struct DiskAudio : ::testing::Test {
     void SetUp() override
     {
-        char pattern[] = "/tmp/zarvik-sound-XXXXXX";
-        dir = mkdtemp(pattern);
+        dir = folder.path();
         capture = dir + "/capture.raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
@@ -128,7 +128,6 @@ struct DiskAudio : ::testing::Test {
         if (engine.sound)
             engine.sound->drop();
         engine.sound = nullptr;
-        std::filesystem::remove_all(dir);
         unsetenv("SDL_DISKAUDIODELAY");
     }
 
@@ -180,6 +179,7 @@ struct DiskAudio : ::testing::Test {
         return loudest;
     }
 
+    TempFolder folder{"zarvik-sound"};
     std::string dir, capture;
 };
 

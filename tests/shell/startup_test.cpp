@@ -6,6 +6,7 @@
 
 #include "carrots.h"
 #include "engine.h"
+#include "gamestate.h"
 #include "platforms.h"
 #include "logcapture.h"
 #include "settings.h"
@@ -108,6 +109,35 @@ TEST(Startup, PreloadKeepsLoadingOutOfGameTime)
     EXPECT_EQ(asked, expected);
 }
 
+// Answers for OBJ files before the engine's own loader, notes whether the clock was stopped,
+// and leaves the loading to the real loader.
+class ClockProbe : public scene::IMeshLoader {
+public:
+    bool isALoadableFileExtension(const io::path& name) const override
+    {
+        return core::hasFileExtension(name, "obj");
+    }
+    scene::IAnimatedMesh* createMesh(io::IReadFile*) override
+    {
+        stoppedWhileLoading.push_back(engine.timer->isStopped());
+        return nullptr;
+    }
+    std::vector<bool> stoppedWhileLoading;
+};
+
+TEST(Startup, PreloadLoadsWithTheClockStopped)
+{
+    ShellWorld world;
+    auto* probe = new ClockProbe;
+    engine.scene->addExternalMeshLoader(probe);  // the scene holds it from here
+    probe->drop();
+    preloadMedia();
+    ASSERT_GE(probe->stoppedWhileLoading.size(), 3u) << "the three platform meshes at least";
+    for (bool stopped : probe->stoppedWhileLoading)
+        EXPECT_TRUE(stopped) << "a mesh loaded on game time";
+    EXPECT_FALSE(engine.timer->isStopped());
+}
+
 TEST(Startup, CameraAndLight)
 {
     ShellWorld world;
@@ -143,4 +173,28 @@ TEST(Startup, ShutdownGivesBackTheCarrotListsReferences)
     EXPECT_TRUE(carrotNodes().empty());
     EXPECT_EQ(carrot->getReferenceCount(), before - 1);
     carrot->drop();
+}
+
+// The music is given up while its sound engine still exists; the device, with everything in
+// its scene, goes next; the sound engine last.
+TEST(Startup, ShutdownStopsTheMusicThenDropsTheDeviceThenTheSoundEngine)
+{
+    ShellWorld world;
+    openTitleScreen();  // the title music plays, with a handle
+    ASSERT_EQ(world.sound.liveHandles, 1);
+    world.window->grab();  // shutdown drops the device it was handed; the world drops it again
+    const s32 held = world.window->getReferenceCount();
+    world.sound.calls.clear();
+
+    shutDown();
+    ASSERT_EQ(world.sound.names(), (std::vector<std::string>{"stop media/main_loop.ogg",
+                                                             "drop media/main_loop.ogg",
+                                                             "drop engine"}));
+    EXPECT_EQ(world.sound.calls[0].deviceReferences, held) << "the device went before the music";
+    EXPECT_EQ(world.sound.calls[1].deviceReferences, held) << "the device went before the music";
+    EXPECT_EQ(world.sound.calls[2].deviceReferences, 0) << "the sound engine went before the device";
+    EXPECT_EQ(world.window->getReferenceCount(), held - 1);
+    EXPECT_EQ(world.sound.liveHandles, 0);
+    EXPECT_EQ(engine.sound, nullptr);
+    EXPECT_EQ(engine.device, nullptr);
 }

@@ -18,6 +18,7 @@
 #include "engine.h"
 #include "frameloop.h"
 #include "gamestate.h"
+#include "gamestateprint.h"
 #include "platforms.h"
 #include "runner.h"
 #include "screens.h"
@@ -108,7 +109,7 @@ Figures currentFigures(const ShellWorld& world)
     f.carrots = carrotNodes().size();
     for (scene::ISceneNode* carrot : carrotNodes())
         f.carrotReferences += carrot->getReferenceCount();
-    f.overlays = overlayTexts.size();
+    f.overlays = overlayTexts().size();
     f.soundHandles = world.sound.liveHandles;
     return f;
 }
@@ -160,7 +161,7 @@ TEST(Soak, AnHourOfPlayLeavesNothingBehind)
     addMediaFolder();
     createCameraAndLight();
     preloadMedia();
-    showTitleScreen();
+    openTitleScreen();
     engine.timer->stop();  // time moves only when the test moves it
     uint32_t now = 1000;
     engine.timer->setTime(now);
@@ -186,29 +187,29 @@ TEST(Soak, AnHourOfPlayLeavesNothingBehind)
     double clock = 0, stateClock = 0;
     double titleLength = seconds(0.5, 6.0), endLength = seconds(0.5, 5.0);
     double effort = 0;  // seconds the jumper tries before letting the rabbit fall
-    int32_t lastState = gameState;
+    GameState lastState = gameState();
 
-    while (clock < soakSeconds || gameState != Title) {
+    while (clock < soakSeconds || gameState() != GameState::Title) {
         ASSERT_LT(clock, soakSeconds + 900.0) << "the last run never ended";
-        if (gameState != lastState) {
-            lastState = gameState;
+        if (gameState() != lastState) {
+            lastState = gameState();
             stateClock = 0;
         }
 
         // the player
-        if (gameState == Title && stateClock >= titleLength && clock < soakSeconds) {
+        if (gameState() == GameState::Title && stateClock >= titleLength && clock < soakSeconds) {
             engine.device->postEventFromUser(playerPress(presses++));
             ++runs;
             ++windows.back().runs;
             // most runs are short; every fifth one is played as long as the jumper can
             effort = runs % 5 == 0 ? 400.0 : seconds(5.0, 90.0);
             titleLength = seconds(0.5, 6.0);
-        } else if (gameState == Playing && stateClock < effort && jumperWantsToJump()) {
+        } else if (gameState() == GameState::Playing && stateClock < effort && jumperWantsToJump()) {
             engine.device->postEventFromUser(playerPress(presses++));
-        } else if (gameState == EndScreen && stateClock >= endLength) {
+        } else if (gameState() == GameState::EndScreen && stateClock >= endLength) {
             engine.device->postEventFromUser(playerPress(presses++));
             endLength = seconds(0.5, 5.0);
-            EXPECT_EQ(gameState, Title);
+            EXPECT_EQ(gameState(), GameState::Title);
 
             // back on the title, before any step: exactly what the first title had
             Figures f = currentFigures(world);
@@ -285,7 +286,7 @@ TEST(Soak, AnHourOfPlayLeavesNothingBehind)
     // the script went through what a player goes through, many times
     EXPECT_GE(clock, soakSeconds);
     EXPECT_GE(runs, 30);
-    EXPECT_EQ(gameState, Title);
+    EXPECT_EQ(gameState(), GameState::Title);
 
     // every return to the title finds exactly the first title's scene, GUI and lists
     EXPECT_EQ(titleMismatches, 0) << "first: " << firstMismatch << "\nexpected "

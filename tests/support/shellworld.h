@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "engine.h"
+#include "events.h"
+#include "gamestate.h"
+#include "recordingsound.h"
 #include "sound.h"
+#include "tempfolder.h"
 
 // Forwards every call to the real device except window activity and the caption.
 class WindowStandIn : public irr::IrrlichtDevice {
@@ -110,37 +114,17 @@ private:
     irr::core::aabbox3df box;
 };
 
-// A sound layer that records every call, with what the game looked like at each music start.
-class RecordingSound : public SoundEngine {
-public:
-    struct Call {
-        std::string what;  // "play <file>", "stop <file>", "drop <file>"
-        int gameState;
-        bool runnerExists;
-        size_t overlayCount;
-        int carrotCount;
-        size_t guiCount;  // elements directly under the GUI root
-        std::string logSoFar;  // standard output up to this call, while a LogCapture runs
-        bool timerStopped;
-    };
-    std::vector<Call> calls;
-    int liveHandles = 0;
-
-    Sound* play2D(const char* file, bool looped, bool startPaused, bool track, int mode) override;
-    void drop() override {}
-    // recorded as "preload <file>" / "preload music <file>", with the timer's state
-    bool preload(const char* file, bool music) override;
-    void setPaused(bool paused) override { record(paused ? "pause" : "resume"); }
-    std::vector<std::string> names() const;
-    void record(const std::string& what);
-};
-
 // The NULL device (or another renderer, on the X display in DISPLAY) in a fresh working
 // directory with media/ linked; module state reset after.
 class ShellWorld {
 public:
     explicit ShellWorld(irr::video::E_DRIVER_TYPE driver = irr::video::EDT_NULL);
     ~ShellWorld();
+
+private:
+    TempFolder folder{"zarvik-shell"};  // first made, last gone
+
+public:
 
     irr::IrrlichtDevice* real = nullptr;
     WindowStandIn* window = nullptr;
@@ -150,7 +134,3 @@ public:
 private:
     std::string previousDir;
 };
-
-// A key or mouse event as the engine delivers it.
-irr::SEvent keyEvent(irr::EKEY_CODE key, bool pressedDown);
-irr::SEvent mouseEvent(irr::EMOUSE_INPUT_EVENT kind);

@@ -2,14 +2,14 @@
 #include <irrlicht.h>
 
 // One headless engine per test, the way the game would load the files.
-struct NullDevice {
+struct LoaderDevice {
     irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
-    NullDevice()
+    LoaderDevice()
     {
         if (device)
             device->getLogger()->setLogLevel(irr::ELL_WARNING);
     }
-    ~NullDevice()
+    ~LoaderDevice()
     {
         if (device)
             device->drop();

@@ -1,0 +1,5 @@
+#pragma once
+// One line of the log (standard output, which start-up points at log.txt), written through at
+// once: the log must hold it even if the program dies next, and tests read it while the game
+// runs. The format is printf's; a failed write is not reported.
+void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
