@@ -127,11 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;  // its lines are 16-bit units: the byte-wise comparison below does not apply
     }
-    // apart from a line break added to an unfinished last line, at most one old line changed
+    // apart from a line break added to an unfinished last line (in the file's own style: LF, CRLF
+    // or a lone CR), at most one old line changed
     // and at most two new lines appeared, all in one place
     const std::vector<std::string> after = splitAt(written);
     if (!smallChange(splitAt(before), after) && !smallChange(splitAt(before + "\n"), after) &&
-        !smallChange(splitAt(before + "\r\n"), after))
+        !smallChange(splitAt(before + "\r\n"), after) && !smallChange(splitAt(before + "\r"), after))
         std::abort();
     return 0;
 }
