@@ -279,10 +279,16 @@ void playOneShot(const std::string& file, int mode)
         engine.sound->play2D(file.c_str(), looped, startPaused, tracked, mode);
 }
 
-void preloadSound(const char* file, bool music)
+void preloadEffect(const char* file)
 {
     if (engine.sound)
-        engine.sound->preload(file, music);
+        engine.sound->preload(file, false);
+}
+
+void preloadMusic(const char* file)
+{
+    if (engine.sound)
+        engine.sound->preload(file, true);
 }
 
 void pauseSound()

@@ -43,8 +43,10 @@ SoundEngine* createSoundEngine(int driver, int options, const char* version);
 // A one-shot, unpositioned, not looped, no handle, through engine.sound; skipped without sound.
 void playOneShot(const std::string& file, int mode);
 
-// engine.sound's preload and pause; skipped without sound.
-void preloadSound(const char* file, bool music);
+// engine.sound's preload (an effect decoded whole, or a track's stream opened) and pause;
+// skipped without sound.
+void preloadEffect(const char* file);
+void preloadMusic(const char* file);
 void pauseSound();
 void resumeSound();
 

@@ -119,9 +119,9 @@ void preloadMedia()
         engine.video->getTexture(file);
     loadFonts();
     for (const char* file : effectFiles)
-        preloadSound(file, false);
+        preloadEffect(file);
     for (const char* file : musicFiles)
-        preloadSound(file, true);
+        preloadMusic(file);
     engine.timer->start();
 }
 
