@@ -72,20 +72,6 @@ const EventCase eventCases[] = {
     {"user event", otherEvent(EET_USER_EVENT), Kind::PassedOn},
 };
 
-// Brings a fresh world into the state as the game would get there.
-void enterState(GameState state)
-{
-    openTitleScreen();
-    if (state == GameState::Title)
-        return;
-    gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
-    if (state == GameState::Playing) {
-        runnerForTests().started = true;  // past "GO!", so a jump shows
-        return;
-    }
-    endRun();  // what the step does when a fall ends the run
-}
-
 }  // namespace
 
 TEST(OnEvent, EachEventInEachState)

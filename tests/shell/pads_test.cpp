@@ -111,20 +111,6 @@ struct PadWorld : ShellWorld {
     FrameLoop loop;
 };
 
-// The ways into each state the game has.
-void enterState(GameState state)
-{
-    openTitleScreen();
-    if (state == GameState::Title)
-        return;
-    gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
-    if (state == GameState::Playing) {
-        runnerForTests().started = true;  // past "GO!", so a jump shows
-        return;
-    }
-    endRun();
-}
-
 // Everything a press can change, to hold a pad's press against a key's.
 struct Outcome {
     GameState state;

@@ -14,6 +14,7 @@
 #include "platforms.h"
 #include "runner.h"
 #include "screens.h"
+#include "testhooks.h"
 #include "textoverlay.h"
 
 ShellWorld::ShellWorld(irr::video::E_DRIVER_TYPE driver)
@@ -52,4 +53,17 @@ ShellWorld::~ShellWorld()
     real->drop();
     engine = Engine();
     std::filesystem::current_path(previousDir);
+}
+
+void enterState(GameState state)
+{
+    openTitleScreen();
+    if (state == GameState::Title)
+        return;
+    gameEventReceiver.OnEvent(keyEvent(irr::KEY_SPACE, true));
+    if (state == GameState::Playing) {
+        runnerForTests().started = true;
+        return;
+    }
+    endRun();
 }

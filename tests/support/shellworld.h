@@ -134,3 +134,7 @@ public:
 private:
     std::string previousDir;
 };
+
+// Brings a fresh world into the state the way the game gets there: the title, a key press for a
+// run (already past "GO!", so a jump shows), the step's end of a run for the end screen.
+void enterState(GameState state);
