@@ -82,7 +82,10 @@ def game_window(s, game):
             s.x("xdotool", "windowactivate", str(wid))
             s.x("xdotool", "windowfocus", str(wid))
         return None
-    return harness.wait_for(named, harness.WINDOW_TIMEOUT, "the game's window", interval=0.5)
+    try:
+        return harness.wait_for(named, harness.WINDOW_TIMEOUT, "the game's window", interval=0.5)
+    except harness.TimeoutFailure as e:
+        raise harness.TimeoutFailure("%s\n%s" % (e, s.describe(game))) from None
 
 
 def play_one_run(s, wd, game):

@@ -209,6 +209,29 @@ class Session:
         self.activate(wid)
         self.x("xdotool", "key", "--clearmodifiers", "alt+F4")
 
+    def describe(self, program=None):
+        """What a failed wait needs to be understood afterwards: the windows the window manager
+        knows with their names, the focus, and the program's state, log and standard error."""
+        lines = ["display %s, focus %s" % (self.display, self.x("xdotool", "getwindowfocus").strip())]
+        for c in re.findall(r"0x[0-9a-f]+", self.x("xprop", "-root", "_NET_CLIENT_LIST")):
+            lines.append("client %s %r" % (c, self.window_name(int(c, 16))))
+        if program is not None:
+            lines.append("program %d running: %s" % (program.pid, program.running()))
+            try:
+                tasks = sorted(os.listdir("/proc/%d/task" % program.pid))
+            except OSError:
+                tasks = []
+            for task in tasks:
+                stat = read_text("/proc/%d/task/%s/stat" % (program.pid, task)).split(") ")[-1][:1]
+                wchan = read_text("/proc/%d/task/%s/wchan" % (program.pid, task))
+                comm = read_text("/proc/%d/task/%s/comm" % (program.pid, task)).strip()
+                lines.append("  thread %s %s state %s in %s" % (task, comm, stat, wchan or "?"))
+            for name in ("log.txt", os.path.basename(program.popen.args[0]) + ".stderr"):
+                tail = read_text(os.path.join(program.cwd, name)).splitlines()[-12:]
+                lines.append("%s (last lines):" % name)
+                lines.extend("  " + t for t in tail)
+        return "\n".join(lines)
+
     def screenshot(self, path):
         """The whole X screen as PNG (driver screenshots of OpenGL come back black under Xvfb)."""
         self.x("import", "-window", "root", path, check=True, timeout=60)
