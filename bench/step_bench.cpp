@@ -39,7 +39,8 @@ void openEngine()
     engine.scene->addCameraSceneNodeFPS(nullptr, 0.0f, 0.0f, -1, nullptr, 0, false, 0.0f);
     for (const char* file : {"media/plat0.obj", "media/plat1.obj", "media/plat2.obj"})
         engine.scene->getMesh(file);
-    loadFonts();
+    for (const char* font : {blinkFontFile, shoutFontFile, bigFontFile})
+        loadFont(font);
     engine.timer->stop();
 }
 

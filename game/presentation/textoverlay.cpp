@@ -52,11 +52,9 @@ gui::IGUIFont* overlayFont(const char* fontFile)
 
 }  // namespace
 
-void loadFonts()
+void loadFont(const char* fontFile)
 {
-    overlayFont(blinkFontFile);
-    overlayFont(shoutFontFile);
-    overlayFont(bigFontFile);
+    overlayFont(fontFile);
 }
 
 gui::IGUIStaticText* staticText(const wchar_t* text, int32_t x, int32_t y, int32_t flag,

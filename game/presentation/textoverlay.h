@@ -31,7 +31,9 @@ inline constexpr int32_t anchorTopLeft = 0;     // (x, y) is the top-left corner
 inline constexpr int32_t anchorLeftMiddle = 3;  // x the left edge, y the vertical centre
 inline constexpr int32_t anchorCentre = 4;      // (x, y) is the centre
 
-void loadFonts();
+// Reads a font into the GUI's cache ahead of its first text; a damaged or missing file is left
+// for that text to report.
+void loadFont(const char* fontFile);
 // Forgets every entry; their elements go with the GUI environment. For the test reset.
 void resetTextOverlay();
 // flag: one of the anchors above; any other logs an error and gives an empty box.

@@ -33,12 +33,14 @@ int main(int, char**)
 
     addMediaFolder();
     createCameraAndLight();
-    preloadMedia();
+    preloadTitleMedia();
     openTitleScreen();  // from here on input reaches the game
-    openPads();
 
     FrameLoop loop;
     startFrameLoop(loop);
+    gameStep(loop);  // the title at once, on the stopped clock; the rest loads behind it
+    preloadRunMedia();
+    openPads();
     runFrameLoop(loop);
     closePads();
 

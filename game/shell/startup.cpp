@@ -17,20 +17,21 @@ const char* const noDeviceText =
 namespace {
 const int32_t largestWindowSide = 16384;
 
+// The title's first frame waits only for what the title shows: the platform stream with its
+// carrots and rabbits, the prompt's font, the title track. The rest loads behind that frame.
+const char* const titleMeshFiles[] = {"media/carrotsmall.obj", "media/rabbit2.b3d"};
+const char* const runMeshFiles[] = {"media/rabbit.b3d"};
+const char* const runFontFiles[] = {shoutFontFile, bigFontFile};
+const char* const titleMusicFile = "media/main_loop.ogg";
+const char* const runMusicFiles[] = {"media/ingame_loop.ogg", "media/end_loop.ogg"};
 // Every sound the game plays, read ahead so that no first play stalls a pass: the effects
 // decoded whole, the music tracks opened for streaming.
 const char* const effectFiles[] = {
     "media/la0.wav",   "media/la1.wav",   "media/la2.wav",   "media/die0.wav", "media/die1.wav",
     "media/die2.wav",  "media/speed.wav", "media/boom.wav",  "media/pop0.wav",
 };
-// What the first run and the first carrots would otherwise load in the middle of a pass.
-const char* const checkedMeshFiles[] = {"media/rabbit.b3d", "media/rabbit2.b3d", "media/carrotsmall.obj"};
-const char* const textureFiles[] = {"media/star.png", "media/carrot.png"};
-const char* const musicFiles[] = {
-    "media/main_loop.ogg",
-    "media/ingame_loop.ogg",
-    "media/end_loop.ogg",
-};
+// the runner's and the pickups' stars, the carrot counter's icon
+const char* const runTextureFiles[] = {"media/star.png", "media/carrot.png"};
 }  // namespace
 
 void redirectLogs()
@@ -103,7 +104,7 @@ void createCameraAndLight()
     light->getLightData().AmbientColor = ambientColour;
 }
 
-void preloadMedia()
+void preloadTitleMedia()
 {
     // loading time is not game time
     engine.timer->stop();
@@ -112,15 +113,25 @@ void preloadMedia()
     engine.scene->getMesh("media/plat0.obj");
     engine.scene->getMesh("media/plat1.obj");
     engine.scene->getMesh("media/plat2.obj");
-    for (const char* file : checkedMeshFiles)
+    for (const char* file : titleMeshFiles)
         if (meshFileIntact(file))
             engine.scene->getMesh(file);
-    for (const char* file : textureFiles)
+    loadFont(blinkFontFile);
+    preloadMusic(titleMusicFile);
+}
+
+void preloadRunMedia()
+{
+    for (const char* file : runMeshFiles)
+        if (meshFileIntact(file))
+            engine.scene->getMesh(file);
+    for (const char* file : runTextureFiles)
         engine.video->getTexture(file);
-    loadFonts();
+    for (const char* file : runFontFiles)
+        loadFont(file);
     for (const char* file : effectFiles)
         preloadEffect(file);
-    for (const char* file : musicFiles)
+    for (const char* file : runMusicFiles)
         preloadMusic(file);
     engine.timer->start();
 }

@@ -23,11 +23,18 @@ irr::IrrlichtDevice* createGameDevice(const Settings& settings);
 // Keeps the handles every module reads in `engine`.
 void keepEngineHandles(irr::IrrlichtDevice* device, SoundEngine* sound);
 
-// The "media" folder, the camera with its light, then the preload (meshes, fonts, every sound)
-// with the clock stopped.
+// The "media" folder, the camera with its light.
 void addMediaFolder();
 void createCameraAndLight();
-void preloadMedia();
+
+// The preload, in two halves around the title's first frame, on a stopped clock so that loading
+// is never game time: what the title shows (the platforms with their carrots and rabbits, the
+// prompt's font, the title track) before that frame, the rest (the runner, the stars, the
+// carrot icon, the other fonts, every effect and the other tracks) behind it. The first half
+// stops the clock, the second starts it again. A file that does not load is left to the code
+// that uses it, which reports it then.
+void preloadTitleMedia();
+void preloadRunMedia();
 
 // The end of the program, in this order: the music stops (its handle is given up while the
 // sound engine still exists), the carrots give up their own references to the scene, the

@@ -6,6 +6,7 @@
 
 #include "carrots.h"
 #include "engine.h"
+#include "frameloop.h"
 #include "gamestate.h"
 #include "platforms.h"
 #include "logcapture.h"
@@ -75,26 +76,60 @@ TEST(Startup, DirectThreeDWarnsOnce)
     EXPECT_EQ(quiet.text(), "");
 }
 
-TEST(Startup, PreloadKeepsLoadingOutOfGameTime)
+std::set<std::string> textureNames()
+{
+    std::set<std::string> names;
+    for (u32 i = 0; i < engine.video->getTextureCount(); ++i)
+        names.insert(std::filesystem::path(
+            engine.video->getTextureByIndex(i)->getName().getPath().c_str()).filename());
+    return names;
+}
+
+// The start-up as the game runs it: the title's first frame comes after the first half of the
+// preload and loads nothing itself; the second half then loads the rest, and all of it on the
+// stopped clock.
+TEST(Startup, TheTitlesFirstFrameWaitsOnlyForWhatTheTitleShows)
 {
     ShellWorld world;
     engine.timer->setTime(500);
-    preloadMedia();
+    preloadTitleMedia();
+    EXPECT_TRUE(engine.timer->isStopped());
+    const u32 meshes = engine.scene->getMeshCache()->getMeshCount();
+    const std::set<std::string> textures = textureNames();
+    EXPECT_EQ(textures.count("blinkfont.png"), 1u) << "the prompt's font";
+    EXPECT_EQ(textures.count("shoutfont.png"), 0u) << "a run's font before the first frame";
+
+    openTitleScreen();
+    FrameLoop loop;
+    startFrameLoop(loop);
+    gameStep(loop);
+    EXPECT_GE(platformStream().platforms.size(), 1u) << "the first frame shows the stream";
+    EXPECT_EQ(engine.scene->getMeshCache()->getMeshCount(), meshes) << "a mesh loaded on the way";
+    EXPECT_EQ(textureNames(), textures) << "a texture loaded on the way";
+    std::set<std::string> preloaded;
+    for (const RecordingSound::Call& call : world.sound.calls) {
+        if (call.what.rfind("preload", 0) == 0) {
+            preloaded.insert(call.what.substr(call.what.rfind(' ') + 1));
+        } else if (call.what.rfind("play ", 0) == 0) {
+            EXPECT_EQ(preloaded.count(call.what.substr(5)), 1u)
+                << "played before it was read: " << call.what;
+        }
+    }
+
+    preloadRunMedia();
     EXPECT_EQ(engine.timer->getTime(), 500u);
     EXPECT_FALSE(engine.timer->isStopped());
     for (const char* mesh : {"media/plat0.obj", "media/plat1.obj", "media/plat2.obj",
                              "media/rabbit.b3d", "media/rabbit2.b3d", "media/carrotsmall.obj"})
         EXPECT_TRUE(engine.scene->getMeshCache()->isMeshLoaded(mesh)) << mesh;
-    std::set<std::string> textures;
-    for (u32 i = 0; i < engine.video->getTextureCount(); ++i)
-        textures.insert(std::filesystem::path(
-            engine.video->getTextureByIndex(i)->getName().getPath().c_str()).filename());
-    for (const char* texture : {"star.png", "carrot.png"})
-        EXPECT_EQ(textures.count(texture), 1u) << texture;
+    for (const char* texture : {"star.png", "carrot.png", "shoutfont.png", "bigfont.png"})
+        EXPECT_EQ(textureNames().count(texture), 1u) << texture;
 
     // every sound in the media folder, effects decoded and music opened, on the stopped clock
     std::set<std::string> asked, expected;
     for (const RecordingSound::Call& call : world.sound.calls) {
+        if (call.what.rfind("preload", 0) != 0)
+            continue;
         asked.insert(call.what);
         EXPECT_TRUE(call.timerStopped) << call.what;
     }
@@ -131,7 +166,8 @@ TEST(Startup, PreloadLoadsWithTheClockStopped)
     auto* probe = new ClockProbe;
     engine.scene->addExternalMeshLoader(probe);  // the scene holds it from here
     probe->drop();
-    preloadMedia();
+    preloadTitleMedia();
+    preloadRunMedia();
     ASSERT_GE(probe->stoppedWhileLoading.size(), 3u) << "the three platform meshes at least";
     for (bool stopped : probe->stoppedWhileLoading)
         EXPECT_TRUE(stopped) << "a mesh loaded on game time";

@@ -160,8 +160,12 @@ TEST(Soak, AnHourOfPlayLeavesNothingBehind)
     plainCamera->remove();
     addMediaFolder();
     createCameraAndLight();
-    preloadMedia();
+    preloadTitleMedia();
     openTitleScreen();
+    preloadRunMedia();
+    // what the preload left in the engine's caches; an hour of play must not add to it
+    const u32 meshesLoaded = engine.scene->getMeshCache()->getMeshCount();
+    const u32 texturesLoaded = engine.video->getTextureCount();
     engine.timer->stop();  // time moves only when the test moves it
     uint32_t now = 1000;
     engine.timer->setTime(now);
@@ -286,6 +290,8 @@ TEST(Soak, AnHourOfPlayLeavesNothingBehind)
     // the script went through what a player goes through, many times
     EXPECT_GE(clock, soakSeconds);
     EXPECT_GE(runs, 30);
+    EXPECT_EQ(engine.scene->getMeshCache()->getMeshCount(), meshesLoaded) << "a mesh loaded in play";
+    EXPECT_EQ(engine.video->getTextureCount(), texturesLoaded) << "a texture loaded in play";
     EXPECT_EQ(gameState(), GameState::Title);
 
     // every return to the title finds exactly the first title's scene, GUI and lists
