@@ -174,6 +174,13 @@ def game_run(game_dir, shim, driver, width, height, seconds):
         result["start_gap"] = largest_gap(times, pressed, pressed + 1.5)
         # the log is polled every 0.6 s at most: look a little either side of where it was seen
         result["end_gap"] = largest_gap(times, ended - 0.8, ended + 1.0)
+        # what the machine does to any 1.5 s of the run away from its start and end
+        windows = []
+        t = pressed + 2.0
+        while t + 1.5 <= ended - 1.0:
+            windows.append(largest_gap(times, t, t + 1.5))
+            t += 1.5
+        result["mid_gap"] = median(windows)
         s.key(wid, "Escape")
         game.wait()
     result["load_end"] = load()
@@ -181,7 +188,7 @@ def game_run(game_dir, shim, driver, width, height, seconds):
 
 
 def median(values):
-    values = sorted(values)
+    values = sorted(v for v in values if v == v)  # a figure a game could not give is left out
     n = len(values)
     return (values[n // 2] + values[(n - 1) // 2]) / 2 if n else float("nan")
 
@@ -320,11 +327,14 @@ def main():
             "0.6 s, until it ends)." % (args.seconds, args.seconds),
             "- *gap*: the longest time between two presented frames in the 1.5 s after the key "
             "that starts the first run, and from 0.8 s before to 1 s after the first \"END GAME\" "
-            "was seen in the log.", ""]
+            "was seen in the log; for comparison, *mid-run gap* is the same figure for any 1.5 s "
+            "of the run away from its start and end (the median over the run's 1.5 s windows "
+            "from 2 s after the key to 1 s before the end).", ""]
     metrics = [("title frame s", "title_frame", "%.2f"), ("steps/s", "steps_mean", "%.1f"),
                ("title CPU %", "title_cpu", "%.0f"), ("run CPU %", "run_cpu", "%.0f"),
                ("inactive CPU %", "inactive_cpu", "%.1f"),
-               ("run start gap ms", "start_gap", "%.0f"), ("end screen gap ms", "end_gap", "%.0f")]
+               ("run start gap ms", "start_gap", "%.0f"), ("end screen gap ms", "end_gap", "%.0f"),
+               ("mid-run gap ms", "mid_gap", "%.0f")]
     header = ["renderer", "window", "figure"] + labels + (["after / before"] if args.base else [])
     rows = []
     for driver, width, height in configs:
