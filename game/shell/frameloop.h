@@ -37,7 +37,9 @@ struct LoopWait {
     void (*whileInactive)();
 };
 extern LoopWait loopWait;
-inline constexpr uint32_t inactiveWaitMilliseconds = 15;  // one pause while inactive
+// One pause while inactive. Every wake costs the machine a little whatever the pass does, so
+// twenty a second; a player who comes back waits at most this long, about three frames.
+inline constexpr uint32_t inactiveWaitMilliseconds = 50;
 
 // After a pass: waits until the next step is due, or briefly while the window is inactive.
 void waitForNextPass(const FrameLoop& loop);
