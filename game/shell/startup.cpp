@@ -19,7 +19,12 @@ const int32_t largestWindowSide = 16384;
 
 // The title's first frame waits only for what the title shows: the platform stream with its
 // carrots and rabbits, the prompt's font, the title track. The rest loads behind that frame.
+const char* const platformMeshFiles[] = {"media/plat0.obj", "media/plat1.obj", "media/plat2.obj"};
 const char* const titleMeshFiles[] = {"media/carrotsmall.obj", "media/rabbit2.b3d"};
+// Never changed once loaded: OpenGL keeps them in buffers of its own instead of taking every
+// vertex again at each draw (the software renderer ignores the hint).
+const char* const staticMeshFiles[] = {"media/plat0.obj", "media/plat1.obj", "media/plat2.obj",
+                                       "media/carrotsmall.obj"};
 const char* const runMeshFiles[] = {"media/rabbit.b3d"};
 const char* const runFontFiles[] = {shoutFontFile, bigFontFile};
 const char* const titleMusicFile = "media/main_loop.ogg";
@@ -110,12 +115,16 @@ void preloadTitleMedia()
     engine.timer->stop();
     drawFrame();
     // the mesh cache keeps them for the platform spawns
-    engine.scene->getMesh("media/plat0.obj");
-    engine.scene->getMesh("media/plat1.obj");
-    engine.scene->getMesh("media/plat2.obj");
+    for (const char* file : platformMeshFiles)
+        engine.scene->getMesh(file);
     for (const char* file : titleMeshFiles)
         if (meshFileIntact(file))
             engine.scene->getMesh(file);
+    for (const char* file : staticMeshFiles) {
+        irr::scene::IAnimatedMesh* mesh = engine.scene->getMeshCache()->getMeshByName(file);
+        if (mesh)
+            mesh->setHardwareMappingHint(irr::scene::EHM_STATIC);
+    }
     loadFont(blinkFontFile);
     preloadMusic(titleMusicFile);
 }

@@ -122,6 +122,17 @@ TEST(Startup, TheTitlesFirstFrameWaitsOnlyForWhatTheTitleShows)
     for (const char* mesh : {"media/plat0.obj", "media/plat1.obj", "media/plat2.obj",
                              "media/rabbit.b3d", "media/rabbit2.b3d", "media/carrotsmall.obj"})
         EXPECT_TRUE(engine.scene->getMeshCache()->isMeshLoaded(mesh)) << mesh;
+    // meshes that never change stay on the graphics card; the animated rabbits cannot
+    for (const char* mesh : {"media/plat0.obj", "media/plat1.obj", "media/plat2.obj",
+                             "media/carrotsmall.obj", "media/rabbit.b3d", "media/rabbit2.b3d"}) {
+        scene::IAnimatedMesh* loaded = engine.scene->getMeshCache()->getMeshByName(mesh);
+        ASSERT_NE(loaded, nullptr) << mesh;
+        const bool stays = std::string(mesh).find(".obj") != std::string::npos;
+        for (u32 i = 0; i < loaded->getMeshBufferCount(); ++i)
+            EXPECT_EQ(loaded->getMeshBuffer(i)->getHardwareMappingHint_Vertex(),
+                      stays ? scene::EHM_STATIC : scene::EHM_NEVER)
+                << mesh << " buffer " << i;
+    }
     for (const char* texture : {"star.png", "carrot.png", "shoutfont.png", "bigfont.png"})
         EXPECT_EQ(textureNames().count(texture), 1u) << texture;
 

@@ -20,7 +20,7 @@ bool writeCarrot(const std::string& dir)
     addLathe(root,
              {{0.0f, -2.2f}, {0.12f, -1.9f}, {0.3f, -1.3f}, {0.45f, -0.6f}, {0.58f, 0.1f},
               {0.66f, 0.7f}, {0.66f, 1.0f}, {0.55f, 1.2f}, {0.3f, 1.33f}, {0.0f, 1.36f}},
-             12);
+             8);
     MeshPart leaves{"leaves", {}, {}};
     struct Leaf {
         float pitch, roll, length;
@@ -30,7 +30,7 @@ bool writeCarrot(const std::string& dir)
         // The blade's centre sits along its own axis so its base meets the carrot's top.
         float sy = std::cos(l.pitch * k) * l.length, sz = std::sin(l.pitch * k) * l.length;
         Vec3 c{-sy * std::sin(l.roll * k), 1.25f + sy * std::cos(l.roll * k), sz};
-        addEllipsoid(leaves, c, {0.2f, l.length, 0.07f}, 6, 8, 0, l.pitch, l.roll);
+        addEllipsoid(leaves, c, {0.2f, l.length, 0.07f}, 6, 4, 0, l.pitch, l.roll);
     }
     float minY = 1e9f;
     for (MeshPart* p : {&root, &leaves})
