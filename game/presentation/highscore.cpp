@@ -1,10 +1,13 @@
 #include "highscore.h"
 
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
 #include <unistd.h>
 
+#include "highscorehooks.h"
 #include "logline.h"
 #include "replacefile.h"
 
@@ -12,7 +15,22 @@ namespace {
 
 const char* const scoreFile = "score.dat";
 
+// The save running behind the passes, from startHighScoreSave until it is joined.
+pthread_t saver;
+bool saverRunning = false;
+std::atomic<bool> saverDone{true};
+int32_t scoreToSave = 0;
+
+void* saveInBackground(void*)
+{
+    writeHighScore(scoreToSave);
+    saverDone = true;
+    return nullptr;
+}
+
 }  // namespace
+
+ScoreWriter scoreWriter = replaceFile;
 
 int32_t readHighScore()
 {
@@ -44,7 +62,36 @@ void writeHighScore(int32_t score)
     const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
                            static_cast<char>((value >> 16) & 0xFF),
                            static_cast<char>((value >> 24) & 0xFF)};
-    if (!replaceFile(scoreFile, std::string(bytes, sizeof bytes))) {
+    if (!scoreWriter(scoreFile, std::string(bytes, sizeof bytes))) {
         logLine("Warning: error saving high score.\n");  // the log must hold it even if the game dies next
     }
+}
+
+void startHighScoreSave(int32_t score)
+{
+    finishHighScoreSave();
+    scoreToSave = score;
+    saverDone = false;
+    if (pthread_create(&saver, nullptr, saveInBackground, nullptr) == 0) {
+        saverRunning = true;
+        return;
+    }
+    // no thread to be had: saved here, as it always could be
+    writeHighScore(score);
+    saverDone = true;
+}
+
+bool highScoreSaving()
+{
+    if (saverRunning && saverDone)
+        finishHighScoreSave();
+    return saverRunning;
+}
+
+void finishHighScoreSave()
+{
+    if (!saverRunning)
+        return;
+    pthread_join(saver, nullptr);
+    saverRunning = false;
 }

@@ -65,7 +65,7 @@ void showEndScreen()
     if (record) {
         endTexts.record = blinkText(L"New High Score!!!", y, 0);
         y += lineStep;
-        writeHighScore(carrotCount());
+        startHighScoreSave(carrotCount());
     } else {
         endTexts.record = noText;
     }

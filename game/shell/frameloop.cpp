@@ -123,6 +123,7 @@ double gameStep(FrameLoop& loop)
 double framePass(FrameLoop& loop)
 {
     pollPads();  // pad presses reach the game here, like keys, before any step
+    logEndOfRunOnceSaved();  // even while the window is inactive
     if (!engine.device->isWindowActive()) {
         // time spent inactive must never reach a step, and the player away hears nothing
         if (!engine.timer->isStopped()) {

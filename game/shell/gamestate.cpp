@@ -6,6 +6,7 @@
 #include "carrots.h"
 #include "engine.h"
 #include "flowhooks.h"
+#include "highscore.h"
 #include "logline.h"
 #include "music.h"
 #include "platforms.h"
@@ -18,6 +19,17 @@ eventReceiver gameEventReceiver;
 namespace {
 
 GameState state = GameState::Title;
+
+// "END GAME" means the record, if any, is on disk: the line waits for its save. Its number is
+// drawn when the run ends, so the random sequence is the same whenever the line comes.
+bool endLineDue = false;
+int endLineNumber = 0;
+
+void logEndOfRun()
+{
+    endLineDue = false;
+    logLine("END GAME %i\n", endLineNumber);
+}
 
 bool isEscapePressed(const irr::SEvent& event)
 {
@@ -55,6 +67,7 @@ void startRun()
 
 void leaveEndScreen()
 {
+    finishEndOfRun();
     logLine("START SCREEN %i\n", std::rand());
     removeEndScreen();
     removeCarrotHud();
@@ -81,7 +94,23 @@ void endRun()
     clearPlatforms();
     state = GameState::EndScreen;
     showEndScreen();
-    logLine("END GAME %i\n", std::rand());
+    endLineNumber = std::rand();
+    endLineDue = true;
+    logEndOfRunOnceSaved();
+}
+
+void logEndOfRunOnceSaved()
+{
+    if (endLineDue && !highScoreSaving())
+        logEndOfRun();
+}
+
+void finishEndOfRun()
+{
+    if (!endLineDue)
+        return;
+    finishHighScoreSave();
+    logEndOfRun();
 }
 
 void gameInput()
@@ -118,7 +147,9 @@ bool eventReceiver::OnEvent(const irr::SEvent& event)
 
 void resetGameState()
 {
+    finishHighScoreSave();
     state = GameState::Title;
+    endLineDue = false;
 }
 
 void setGameStateForTests(GameState newState)

@@ -12,9 +12,15 @@ GameState gameState();
 // The first title screen at start-up; from here on input reaches the game.
 void openTitleScreen();
 
-// The runner has fallen: the runner and the platforms go, the end screen is built and the run
-// logged. Called by the frame loop in the step that saw the fall.
+// The runner has fallen: the runner and the platforms go, the end screen is built (a record's
+// save starts) and the run is logged, at once or, while the record is being saved, by
+// logEndOfRunOnceSaved in a later pass. Called by the frame loop in the step that saw the fall.
 void endRun();
+// Logs the end of the run once its record is saved; every pass calls it, and it never waits.
+void logEndOfRunOnceSaved();
+// Waits for the record's save and logs the end of the run if it is still due; before the end
+// screen is left and at shutdown.
+void finishEndOfRun();
 
 // The game's one input handler: Escape quits, any key or mouse-button press is the game input.
 class eventReceiver : public irr::IEventReceiver {

@@ -5,6 +5,7 @@
 #include "carrots.h"
 #include "engine.h"
 #include "frameloop.h"
+#include "gamestate.h"
 #include "mediacheck.h"
 #include "music.h"
 #include "sound.h"
@@ -147,6 +148,7 @@ void preloadRunMedia()
 
 void shutDown()
 {
+    finishEndOfRun();  // a record being saved is on disk before the game goes
     stopMusic();
     // the carrot list's own references; the scene frees the rest with the device
     releaseCarrots();

@@ -188,6 +188,7 @@ void checkEndScreen(const EndCase& c, ScratchDir& dir, RecordingSound& sound)
     {
         WithoutDacOverride readOnly;
         showEndScreen();
+        finishHighScoreSave();
     }
     std::string log = testing::internal::GetCapturedStdout();
     fs::permissions(dir.path, fs::perms::owner_all);
@@ -302,6 +303,7 @@ TEST_F(ScreensTest, SecondRunShowsTheRecordJustSet)
 {
     setCarrotCountForTests(12);
     endRun();  // as the frame loop ends a run
+    finishEndOfRun();  // as the pass that logs it finds it
     ASSERT_EQ(readBytes("score.dat"), (Bytes{12, 0, 0, 0}));
     EXPECT_EQ(textOf(endScreenTexts().lastScore), L"Last High Score: 0");
 
@@ -313,6 +315,7 @@ TEST_F(ScreensTest, SecondRunShowsTheRecordJustSet)
     setGameStateForTests(GameState::Playing);
     setCarrotCountForTests(5);
     endRun();  // as the frame loop ends a run
+    finishEndOfRun();
     EXPECT_EQ(textOf(endScreenTexts().lastScore), L"Last High Score: 12");
     EXPECT_EQ(endScreenTexts().record, noText);
     EXPECT_EQ(readBytes("score.dat"), (Bytes{12, 0, 0, 0}));

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -10,6 +11,8 @@
 #include "frameloop.h"
 #include "gamestate.h"
 #include "gamestateprint.h"
+#include "heldscorewriter.h"
+#include "highscore.h"
 #include "logcapture.h"
 #include "platforms.h"
 #include "runner.h"
@@ -344,19 +347,33 @@ TEST(GameStep, AFallEndsTheRunWithinTheSameStep)
 
     LogCapture log;
     world.at(2040);
-    EXPECT_DOUBLE_EQ(framePass(world.loop), 0.023);
-
-    EXPECT_EQ(runnerState().runnerNode, nullptr);
-    EXPECT_TRUE(platformStream().platforms.empty());
-    EXPECT_EQ(gameState(), GameState::EndScreen);
-    EXPECT_NE(log.text().find("END GAME "), std::string::npos) << log.text();
-    EXPECT_EQ(world.counter->draws, drawsBefore + 1) << "the same step still draws";
-    // the record text built in this step was already aged by it
-    bool found = false;
-    for (const OverlayText& text : overlayTexts())
-        if (text.handle == endScreenTexts().record) {
-            found = true;
-            EXPECT_DOUBLE_EQ(text.age, 0.023);
-        }
-    EXPECT_TRUE(found) << "the record text needs media/blinkfont.xml";
+    {
+        HeldScoreWriter held;  // a disk that takes its time
+        EXPECT_DOUBLE_EQ(framePass(world.loop), 0.023);
+        EXPECT_EQ(runnerState().runnerNode, nullptr);
+        EXPECT_TRUE(platformStream().platforms.empty());
+        EXPECT_EQ(gameState(), GameState::EndScreen);
+        EXPECT_EQ(world.counter->draws, drawsBefore + 1) << "the same step still draws";
+        // the record text built in this step was already aged by it
+        bool found = false;
+        for (const OverlayText& text : overlayTexts())
+            if (text.handle == endScreenTexts().record) {
+                found = true;
+                EXPECT_DOUBLE_EQ(text.age, 0.023);
+            }
+        EXPECT_TRUE(found) << "the record text needs media/blinkfont.xml";
+        // the passes go on while the record is written; the run's end is logged once it is
+        world.at(2057);
+        EXPECT_DOUBLE_EQ(framePass(world.loop), 0.017);
+        EXPECT_EQ(world.counter->draws, drawsBefore + 2);
+        EXPECT_EQ(log.text().find("END GAME "), std::string::npos) << log.text();
+        EXPECT_FALSE(std::filesystem::exists("score.dat"));
+    }
+    world.at(2060);
+    framePass(world.loop);  // no step due: the line still comes
+    EXPECT_EQ(linesIn(log.text(), "END GAME "), 1) << log.text();
+    EXPECT_EQ(readHighScore(), 2);
+    world.at(2080);
+    framePass(world.loop);
+    EXPECT_EQ(linesIn(log.text(), "END GAME "), 1) << log.text();
 }

@@ -1,32 +1,29 @@
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 #include "carrots.h"
 #include "engine.h"
 #include "gamestate.h"
 #include "gamestateprint.h"
+#include "heldscorewriter.h"
+#include "highscore.h"
+#include "highscorehooks.h"
 #include "logcapture.h"
 #include "platforms.h"
 #include "runner.h"
 #include "testhooks.h"
 #include "screens.h"
 #include "shellworld.h"
+#include "startup.h"
 #include "textoverlay.h"
 
 using namespace irr;
 
 namespace {
-
-// How often a log line appears in the log, as a whole line.
-int linesIn(const std::string& log, const std::string& line)
-{
-    int count = 0;
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-        if (at == 0 || log[at - 1] == '\n')
-            ++count;
-    return count;
-}
 
 enum class Kind { Input, PassedOn, Escape };
 
@@ -276,4 +273,69 @@ TEST(GameFlow, EndingARunInOrder)
     EXPECT_EQ(music.gameState, GameState::EndScreen);
     EXPECT_FALSE(music.runnerExists);
     EXPECT_EQ(music.logSoFar.find("END GAME"), std::string::npos);
+}
+
+// "END GAME" says the record is on disk: a save that fails warns before it, a slow one holds
+// the line but not the game, and leaving the end screen or quitting waits for the save.
+TEST(GameFlow, ARecordIsOnDiskBeforeTheRunsEndIsLogged)
+{
+    {
+        SCOPED_TRACE("the save fails");
+        ShellWorld world;
+        enterState(GameState::Playing);
+        setCarrotCountForTests(3);  // no score.dat here: a record
+        const ScoreWriter real = scoreWriter;
+        scoreWriter = [](const std::string&, const std::string&) { return false; };
+        LogCapture log;
+        endRun();
+        finishEndOfRun();
+        scoreWriter = real;
+        const std::string logged = log.text();
+        EXPECT_EQ(linesIn(logged, "Warning: error saving high score."), 1) << logged;
+        EXPECT_EQ(linesIn(logged, "END GAME "), 1) << logged;
+        EXPECT_LT(logged.find("Warning"), logged.find("END GAME")) << logged;
+        EXPECT_FALSE(std::filesystem::exists("score.dat"));
+    }
+    {
+        SCOPED_TRACE("the end screen is left while the disk is slow");
+        ShellWorld world;
+        enterState(GameState::Playing);
+        setCarrotCountForTests(3);
+        HeldScoreWriter held;
+        LogCapture log;
+        endRun();
+        logEndOfRunOnceSaved();
+        EXPECT_EQ(gameState(), GameState::EndScreen);
+        EXPECT_EQ(log.text().find("END GAME"), std::string::npos) << log.text();
+        std::thread disk([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            HeldScoreWriter::release();
+        });
+        gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
+        disk.join();
+        EXPECT_EQ(readHighScore(), 3);
+        const std::string logged = log.text();
+        EXPECT_EQ(linesIn(logged, "END GAME "), 1) << logged;
+        EXPECT_LT(logged.find("END GAME"), logged.find("START SCREEN")) << logged;
+        logEndOfRunOnceSaved();
+        EXPECT_EQ(linesIn(log.text(), "END GAME "), 1) << "logged twice";
+    }
+    {
+        SCOPED_TRACE("the game quits while the disk is slow");
+        ShellWorld world;
+        enterState(GameState::Playing);
+        setCarrotCountForTests(4);
+        HeldScoreWriter held;
+        LogCapture log;
+        endRun();
+        std::thread disk([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            HeldScoreWriter::release();
+        });
+        world.window->grab();  // shutdown drops the device it was handed; the world drops it again
+        shutDown();
+        disk.join();
+        EXPECT_EQ(readHighScore(), 4);
+        EXPECT_EQ(linesIn(log.text(), "END GAME "), 1) << log.text();
+    }
 }

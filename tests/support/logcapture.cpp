@@ -38,3 +38,12 @@ std::string LogCapture::text() const
     content << in.rdbuf();
     return content.str();
 }
+
+int linesIn(const std::string& log, const std::string& line)
+{
+    int count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        if (at == 0 || log[at - 1] == '\n')
+            ++count;
+    return count;
+}

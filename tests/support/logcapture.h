@@ -15,3 +15,6 @@ private:
     int savedStdout = -1;
     std::string path;
 };
+
+// How often a log line appears in the log, as a whole line.
+int linesIn(const std::string& log, const std::string& line);
