@@ -81,19 +81,35 @@ def step_bench(build):
 
 
 # -- the game under Xvfb ---------------------------------------------------------------------------
+PARTS = ("work", "waited", "slept", "presenting")  # of a gap, as bench/presentlog.c notes them
+
+
 def presents(path):
-    """Monotonic times of the frames the game presented so far (bench/presentlog.c)."""
+    """Frames the game presented so far (bench/presentlog.c): the monotonic time, then the
+    presenting thread's running totals of PARTS, in seconds; NaN where not known."""
+    frames = []
     try:
         with open(path) as f:
-            return [float(line) for line in f if line.strip()]
+            for line in f:
+                fields = line.split()
+                if not fields:
+                    continue
+                totals = [int(v) / 1e9 if int(v) >= 0 else float("nan") for v in fields[1:]]
+                totals += [float("nan")] * (len(PARTS) - len(totals))
+                frames.append((float(fields[0]),) + tuple(totals[:len(PARTS)]))
     except (OSError, ValueError):
         return []
+    return frames
 
 
-def largest_gap(times, start, end):
-    """The longest time between two presented frames, over frames from start to end."""
-    gaps = [b - a for a, b in zip(times, times[1:]) if b >= start and a <= end]
-    return max(gaps, default=0.0)
+def largest_gap(frames, start, end):
+    """The longest time between two presented frames, over frames from start to end, and what the
+    game's thread did in it: {"gap": s, and each of PARTS: s}."""
+    best = dict({"gap": 0.0}, **{part: float("nan") for part in PARTS})
+    for a, b in zip(frames, frames[1:]):
+        if b[0] >= start and a[0] <= end and b[0] - a[0] > best["gap"]:
+            best = dict({"gap": b[0] - a[0]}, **{p: b[i + 1] - a[i + 1] for i, p in enumerate(PARTS)})
+    return best
 
 
 def cpu_over(pid, seconds, sample=None):
@@ -120,14 +136,16 @@ def game_run(game_dir, shim, driver, width, height, seconds):
         wd = s.workdir(ini=ini)
         log = os.path.join(wd, "present.log")
         started = time.monotonic()
-        game = s.start("zarvik", wd, extra_env={"LD_PRELOAD": shim, "ZARVIK_PRESENT_LOG": log})
+        # the mix goes nowhere: writing it to a file on the disk would load the machine under test
+        game = s.start("zarvik", wd, extra_env={"LD_PRELOAD": shim, "ZARVIK_PRESENT_LOG": log,
+                                                 "SDL_DISKAUDIOFILE": "/dev/null"})
         wid = s.wait_window("^Zarvik - ")
         s.activate(wid)
         # the preload clears the window once; the next frame is the first step's, the title's
         frames = harness.wait_for(lambda: (lambda p: p if len(p) >= 2 else None)(presents(log)),
                                   harness.WINDOW_TIMEOUT, "two presented frames")
-        result["first_frame"] = frames[0] - started
-        result["title_frame"] = frames[1] - started
+        result["first_frame"] = frames[0][0] - started
+        result["title_frame"] = frames[1][0] - started
 
         # the title with its flowing stream: steps per second from the caption, and CPU
         harness.wait_for(lambda: FPS.search(s.window_name(wid)), harness.LOG_TIMEOUT, "a frame rate")
@@ -171,16 +189,21 @@ def game_run(game_dir, shim, driver, width, height, seconds):
         result["run_seconds"] = ended - wall0
         time.sleep(1.5)
         times = presents(log)
-        result["start_gap"] = largest_gap(times, pressed, pressed + 1.5)
-        # the log is polled every 0.6 s at most: look a little either side of where it was seen
-        result["end_gap"] = largest_gap(times, ended - 0.8, ended + 1.0)
+        gaps = {"start": largest_gap(times, pressed, pressed + 1.5),
+                # the log is polled every 0.6 s at most: look a little either side of where it was seen
+                "end": largest_gap(times, ended - 0.8, ended + 1.0)}
         # what the machine does to any 1.5 s of the run away from its start and end
         windows = []
         t = pressed + 2.0
         while t + 1.5 <= ended - 1.0:
             windows.append(largest_gap(times, t, t + 1.5))
             t += 1.5
-        result["mid_gap"] = median(windows)
+        windows.sort(key=lambda g: g["gap"])
+        gaps["mid"] = windows[len(windows) // 2] if windows else \
+            {k: float("nan") for k in ("gap",) + PARTS}
+        for name, parts in gaps.items():
+            for part, value in parts.items():
+                result[name + "_" + part] = value
         s.key(wid, "Escape")
         game.wait()
     result["load_end"] = load()
@@ -250,6 +273,8 @@ def main():
     parser.add_argument("--base-name", default="before", help="what to call that build")
     parser.add_argument("--games-only", action="store_true",
                         help="only the game under Xvfb (a reduced run)")
+    parser.add_argument("--only", action="append", metavar="DRIVER:WxH",
+                        help="only these configurations, e.g. opengl:800x600 (a reduced run)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     os.environ["ZARVIK_GAME_DIR"] = os.path.join(build, "game")
@@ -262,6 +287,8 @@ def main():
     if args.base:
         builds.insert(0, ("before", os.path.abspath(args.base)))
     configs = [(d, w, h) for d in ("opengl", "software") for w, h in ((800, 600), (1024, 768))]
+    if args.only:
+        configs = [c for c in configs if "%s:%dx%d" % c in args.only]
     games = {}  # (build, driver, size) -> results of each round
     games_load0 = load()
     for round_ in range(args.rounds):
@@ -310,7 +337,7 @@ def main():
     labels = [label for label, _ in builds]
     doc += ["## The game under Xvfb", "",
             "The real game in a private Xvfb (%dx%d, 24 bits) with openbox, a window of the given "
-            "size (`full=0`, `bits=32`), sound to SDL's disk driver. %s Each figure is the median "
+            "size (`full=0`, `bits=32`), sound to SDL's disk driver (see below). %s Each figure is the median "
             "of %d games per build and configuration; the builds took turns, so both met the same "
             "moments of the machine." %
             (SCREEN[0], SCREEN[1],
@@ -328,8 +355,16 @@ def main():
             "- *gap*: the longest time between two presented frames in the 1.5 s after the key "
             "that starts the first run, and from 0.8 s before to 1 s after the first \"END GAME\" "
             "was seen in the log; for comparison, *mid-run gap* is the same figure for any 1.5 s "
-            "of the run away from its start and end (the median over the run's 1.5 s windows "
-            "from 2 s after the key to 1 s before the end).", ""]
+            "of the run away from its start and end (the middle one of the run's 1.5 s windows "
+            "from 2 s after the key to 1 s before the end). In brackets, for the middle game, "
+            "what the game's main thread did between those two frames, in ms: "
+            "*working/queued/sleeping/presenting*: its CPU time, its time runnable but waiting "
+            "for a core (`/proc/thread-self/schedstat`), its time in `nanosleep` (the frame "
+            "loop's wait) and its time inside the presenting call (which also holds waiting for "
+            "the X server and, with OpenGL, for the renderer's own threads); the four may "
+            "overlap (a thread queued inside a call), and what they leave is other waiting. "
+            "The mix goes to SDL's disk driver with `/dev/null` as the "
+            "file, so that the capture puts no load on the disk.", ""]
     metrics = [("title frame s", "title_frame", "%.2f"), ("steps/s", "steps_mean", "%.1f"),
                ("title CPU %", "title_cpu", "%.0f"), ("run CPU %", "run_cpu", "%.0f"),
                ("inactive CPU %", "inactive_cpu", "%.1f"),
@@ -344,7 +379,18 @@ def main():
         for title, key, fmt in metrics:
             scale = 1000.0 if key.endswith("_gap") else 1.0
             values = {label: median([r[key] * scale for r in runs[label]]) for label in labels}
-            row = [renderer, size, title] + [fmt % values[label] for label in labels]
+            cells = [fmt % values[label] for label in labels]
+            if key.endswith("_gap"):
+                # what the game's thread did in the gap of the middle game
+                part = key[:-len("_gap")]
+                for i, label in enumerate(labels):
+                    ranked = sorted((r for r in runs[label] if r[key] == r[key]),
+                                    key=lambda r: r[key])
+                    if ranked:
+                        r = ranked[len(ranked) // 2]
+                        cells[i] += " (%s)" % "/".join("%.0f" % (r[part + "_" + p] * 1000)
+                                                       for p in PARTS)
+            row = [renderer, size, title] + cells
             if args.base:
                 row.append("%.2f" % (values["after"] / values["before"]) if values["before"] else "")
             rows.append(row)
