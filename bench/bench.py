@@ -176,13 +176,15 @@ def game_run(game_dir, shim, driver, width, height, seconds):
         harness.wait_log(wd, "NEW GAME")
         cpu0, wall0 = cpu_seconds(game.pid), time.monotonic()
         ended = None
+        next_jump = wall0
         while ended is None and time.monotonic() - pressed < harness.LOG_TIMEOUT:
             if harness.log_count(wd, "END GAME"):
                 ended = time.monotonic()
                 break
-            if time.monotonic() - wall0 < seconds:
+            if time.monotonic() >= next_jump and time.monotonic() - wall0 < seconds:
                 s.x("xdotool", "key", "--clearmodifiers", "space")
-            time.sleep(0.6)
+                next_jump += 0.6
+            time.sleep(0.05)  # the log is read often, so the end is known within a frame or three
         if ended is None:
             raise harness.TimeoutFailure("the run did not end")
         result["run_cpu"] = 100.0 * (cpu_seconds(game.pid) - cpu0) / max(ended - wall0, 0.1)
@@ -190,8 +192,8 @@ def game_run(game_dir, shim, driver, width, height, seconds):
         time.sleep(1.5)
         times = presents(log)
         gaps = {"start": largest_gap(times, pressed, pressed + 1.5),
-                # the log is polled every 0.6 s at most: look a little either side of where it was seen
-                "end": largest_gap(times, ended - 0.8, ended + 1.0)}
+                # the fall's pass, and the few after it until the line was seen, are just before
+                "end": largest_gap(times, ended - 0.25, ended + 1.0)}
         # what the machine does to any 1.5 s of the run away from its start and end
         windows = []
         t = pressed + 2.0
@@ -353,8 +355,8 @@ def main():
             "(%.0f s), with the window minimised (%.0f s), and in the first run (jumping every "
             "0.6 s, until it ends)." % (args.seconds, args.seconds),
             "- *gap*: the longest time between two presented frames in the 1.5 s after the key "
-            "that starts the first run, and from 0.8 s before to 1 s after the first \"END GAME\" "
-            "was seen in the log; for comparison, *mid-run gap* is the same figure for any 1.5 s "
+            "that starts the first run, and from 0.25 s before to 1 s after the first \"END GAME\" "
+            "was seen in the log (read every 50 ms); for comparison, *mid-run gap* is the same figure for any 1.5 s "
             "of the run away from its start and end (the middle one of the run's 1.5 s windows "
             "from 2 s after the key to 1 s before the end). In brackets, for the middle game, "
             "what the game's main thread did between those two frames, in ms: "
