@@ -112,6 +112,22 @@ def largest_gap(frames, start, end):
     return best
 
 
+def sleep_gaps(seconds=10.0, step=1 / 60.0):
+    """What the machine alone does to a loop that sleeps a step at a time, as the game's does:
+    the longest time between two wake-ups in each 1.5 s, as (median, worst), in seconds."""
+    wakes = [time.monotonic()]
+    while wakes[-1] - wakes[0] < seconds:
+        time.sleep(step)
+        wakes.append(time.monotonic())
+    windows, start, longest = [], wakes[0], 0.0
+    for a, b in zip(wakes, wakes[1:]):
+        if b - start > 1.5:
+            windows.append(longest)
+            start, longest = a, 0.0
+        longest = max(longest, b - a)
+    return median(windows), max(windows, default=float("nan"))
+
+
 def cpu_over(pid, seconds, sample=None):
     """Percent of one core the process used over the next seconds; sample() runs once a second."""
     cpu0 = cpu_seconds(pid)
@@ -293,6 +309,8 @@ def main():
         configs = [c for c in configs if "%s:%dx%d" % c in args.only]
     games = {}  # (build, driver, size) -> results of each round
     games_load0 = load()
+    print("the machine alone ...", flush=True)
+    machine_gaps = [sleep_gaps()]
     for round_ in range(args.rounds):
         for driver, width, height in configs:
             # the builds take turns, so both meet the same moments of a shared machine
@@ -303,6 +321,7 @@ def main():
                 r = game_run(game_dir, shim, driver, width, height, args.seconds)
                 games.setdefault((label, driver, "%dx%d" % (width, height)), []).append(r)
     games_load1 = load()
+    machine_gaps.append(sleep_gaps())
     steps = soaked = gen = None
     if not args.games_only:
         print("step benchmark ...", flush=True)
@@ -398,7 +417,13 @@ def main():
             rows.append(row)
             renderer = size = ""
     doc += [table(header, rows), "",
-            "Load: %s at the start of the games, %s at their end." % (games_load0, games_load1), ""]
+            "Load: %s at the start of the games, %s at their end." % (games_load0, games_load1), "",
+            "The machine alone, before and after the games: a loop that sleeps 1/60 s at a time "
+            "(Python's `time.sleep`, 10 s) saw as its longest time between two wake-ups in a "
+            "1.5 s window %s ms (median over the windows) and at worst %s ms. No game's gap can "
+            "be shorter than what the machine does to a sleeping loop." %
+            (" and ".join("%.0f" % (g[0] * 1000) for g in machine_gaps),
+             " and ".join("%.0f" % (g[1] * 1000) for g in machine_gaps)), ""]
 
     if gen:
         wall = [r[0] for r in gen]
