@@ -21,11 +21,8 @@ const int32_t largestWindowSide = 16384;
 // The title's first frame waits only for what the title shows: the platform stream with its
 // carrots and rabbits, the prompt's font, the title track. The rest loads behind that frame.
 const char* const platformMeshFiles[] = {"media/plat0.obj", "media/plat1.obj", "media/plat2.obj"};
-const char* const titleMeshFiles[] = {"media/carrotsmall.obj", "media/rabbit2.b3d"};
-// Never changed once loaded: OpenGL keeps them in buffers of its own instead of taking every
-// vertex again at each draw (the software renderer ignores the hint).
-const char* const staticMeshFiles[] = {"media/plat0.obj", "media/plat1.obj", "media/plat2.obj",
-                                       "media/carrotsmall.obj"};
+const char* const carrotMeshFile = "media/carrotsmall.obj";
+const char* const titleMeshFiles[] = {carrotMeshFile, "media/rabbit2.b3d"};
 const char* const runMeshFiles[] = {"media/rabbit.b3d"};
 const char* const runFontFiles[] = {shoutFontFile, bigFontFile};
 const char* const titleMusicFile = "media/main_loop.ogg";
@@ -38,6 +35,14 @@ const char* const effectFiles[] = {
 };
 // the runner's and the pickups' stars, the carrot counter's icon
 const char* const runTextureFiles[] = {"media/star.png", "media/carrot.png"};
+// A loaded mesh that never changes: OpenGL keeps it in buffers of its own instead of taking
+// every vertex again at each draw (the software renderer ignores the hint).
+void keepOnGraphicsCard(const char* file)
+{
+    irr::scene::IAnimatedMesh* mesh = engine.scene->getMeshCache()->getMeshByName(file);
+    if (mesh)
+        mesh->setHardwareMappingHint(irr::scene::EHM_STATIC);
+}
 }  // namespace
 
 void redirectLogs()
@@ -116,16 +121,14 @@ void preloadTitleMedia()
     engine.timer->stop();
     drawFrame();
     // the mesh cache keeps them for the platform spawns
-    for (const char* file : platformMeshFiles)
+    for (const char* file : platformMeshFiles) {
         engine.scene->getMesh(file);
+        keepOnGraphicsCard(file);
+    }
     for (const char* file : titleMeshFiles)
         if (meshFileIntact(file))
             engine.scene->getMesh(file);
-    for (const char* file : staticMeshFiles) {
-        irr::scene::IAnimatedMesh* mesh = engine.scene->getMeshCache()->getMeshByName(file);
-        if (mesh)
-            mesh->setHardwareMappingHint(irr::scene::EHM_STATIC);
-    }
+    keepOnGraphicsCard(carrotMeshFile);
     loadFont(blinkFontFile);
     preloadMusic(titleMusicFile);
 }
