@@ -18,6 +18,12 @@ void showErrorBox(const std::string& text)
         errorBoxHandler(text);
         return;
     }
+    // A program that named itself keeps its name; otherwise GTK would make the class from the
+    // executable's file name ("launcher"), and a dock would not group the box with the game.
+    if (!g_get_prgname()) {
+        g_set_prgname("zarvik");
+        gdk_set_program_class("Zarvik");
+    }
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fprintf(stderr, "Error: %s\n", text.c_str());
         std::fflush(stderr);

@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
 
-// An error message box with no owner: title "Error", the error icon, one OK button.
+// An error message box with no owner: title "Error", the error icon, one OK button, the window
+// class "zarvik"/"Zarvik" unless the program set its own through GLib first.
 // Blocks until it is closed. Without a display the text goes to standard error.
 void showErrorBox(const std::string& text);
 

@@ -21,6 +21,8 @@ GAME_DIR = os.path.abspath(GAME_DIR)
 # Generous limits: these tests must hold on a busy 2-core machine.
 WINDOW_TIMEOUT = 90
 LOG_TIMEOUT = 60
+# what xprop says of every window of ours: the desktop file's StartupWMClass
+ZARVIK_CLASS = 'WM_CLASS(STRING) = "zarvik", "Zarvik"'
 
 
 class TimeoutFailure(AssertionError):
@@ -166,6 +168,9 @@ class Session:
         if check and r.returncode != 0:
             raise AssertionError("%s failed with %d" % (args[0], r.returncode))
         return r.stdout if r.returncode == 0 else ""
+
+    def window_class(self, wid):
+        return self.x("xprop", "-id", str(wid), "WM_CLASS").strip()
 
     def find_windows(self, name_regex):
         out = self.x("xdotool", "search", "--onlyvisible", "--name", name_regex)
