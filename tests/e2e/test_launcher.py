@@ -50,7 +50,9 @@ def group_members(pgid):
 def launcher_window(session, program, name=TITLE):
     """A window of this launcher, not one a failed earlier test left open."""
     def find():
-        out = session.x("xdotool", "search", "--onlyvisible", "--pid", str(program.pid),
+        # --all: by default xdotool takes any one condition, so the pid alone would match
+        # the dialog while it closes, in place of the box that follows it
+        out = session.x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(program.pid),
                         "--name", name)
         return int(out.split()[0]) if out.split() else None
     return harness.wait_for(find, harness.WINDOW_TIMEOUT, "a launcher window /%s/" % name,
