@@ -10,7 +10,6 @@ import unittest
 import package
 import harness
 
-WINDOW_CLASS = 'WM_CLASS(STRING) = "zarvik", "Zarvik"'
 RENDERERS = (("opengl", r"^Zarvik - \[OpenGL"), ("software", r"^Zarvik - \[Burning"))
 
 
@@ -42,8 +41,7 @@ class UnpackedPackage(unittest.TestCase):
         return program
 
     def assert_named(self, session, wid, what):
-        self.assertEqual(session.x("xprop", "-id", str(wid), "WM_CLASS").strip(), WINDOW_CLASS,
-                         what)
+        self.assertEqual(session.window_class(wid), harness.ZARVIK_CLASS, what)
         icon = session.x("xprop", "-id", str(wid), "_NET_WM_ICON")
         for size in (16, 48):
             self.assertIn("Icon (%d x %d)" % (size, size), icon, what)
