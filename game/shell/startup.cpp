@@ -90,6 +90,8 @@ void keepEngineHandles(irr::IrrlichtDevice* device, SoundEngine* sound)
     engine.video = device->getVideoDriver();
     engine.gui = device->getGUIEnvironment();
     engine.timer = device->getTimer();
+    // the window is made at the chosen size; whatever it becomes later, the picture stays so
+    engine.pictureSize = engine.video->getScreenSize();
 }
 
 void addMediaFolder()
