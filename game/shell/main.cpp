@@ -32,7 +32,7 @@ int main(int, char**)
     if (!sound) {
         logLine("Error initialising sound.\n");
     }
-    keepEngineHandles(device, sound);  // the picture's size is the window's before full screen
+    keepEngineHandles(device, sound, irr::core::dimension2du(settings.width, settings.height));
     if (settings.full != 0)
         makeGameWindowFullScreen(device);
 

@@ -85,7 +85,8 @@ irr::IrrlichtDevice* createGameDevice(const Settings& settings)
                              false, nullptr);
 }
 
-void keepEngineHandles(irr::IrrlichtDevice* device, SoundEngine* sound)
+void keepEngineHandles(irr::IrrlichtDevice* device, SoundEngine* sound,
+                       irr::core::dimension2du pictureSize)
 {
     engine.device = device;
     engine.sound = sound;
@@ -93,8 +94,9 @@ void keepEngineHandles(irr::IrrlichtDevice* device, SoundEngine* sound)
     engine.video = device->getVideoDriver();
     engine.gui = device->getGUIEnvironment();
     engine.timer = device->getTimer();
-    // the window is made at the chosen size; whatever it becomes later, the picture stays so
-    engine.pictureSize = engine.video->getScreenSize();
+    // not the window's size: a window manager may change that before the engine even looks
+    engine.pictureSize = pictureSize.Width && pictureSize.Height ? pictureSize
+                                                                 : engine.video->getScreenSize();
 }
 
 void addMediaFolder()

@@ -205,10 +205,16 @@ class FullScreenOnXvfb(unittest.TestCase):
             game = s.start("zarvik", wd)
             wid = game_window(s)
             wait_full_screen(s, wid, (0, 0, 1024, 768), game)
-            row = harness.wait_for(
-                lambda: (lambda r: r if r[0] == SKY and r[-1] == SKY else None)(
-                    pixel_rows(s.screenshot(os.path.join(wd, "shot.png")), 3)),
-                harness.LOG_TIMEOUT, "sky from edge to edge")
+            seen = []
+
+            def sky_across():
+                r = pixel_rows(s.screenshot(os.path.join(wd, "shot.png")), 3)
+                seen[:] = [(bars(r), r[0], r[-1])]
+                return r if r[0] == SKY and r[-1] == SKY else None
+            try:
+                row = harness.wait_for(sky_across, harness.LOG_TIMEOUT, "sky from edge to edge")
+            except harness.TimeoutFailure as failure:
+                raise AssertionError("%s: last seen %s\n%s" % (failure, seen, s.describe(game)))
             self.assertEqual(bars(row), (0, 0))
             s.key(wid, "Escape")
             self.assertEqual(game.wait(), 0)
@@ -225,8 +231,13 @@ class FullScreenOnXvfb(unittest.TestCase):
                 out = subprocess.run(["convert", shot, "-crop", "1x+3+0", "+repage", "-depth", "8",
                                       "rgb:-"], stdout=subprocess.PIPE, check=True).stdout
                 col = [tuple(out[i:i + 3]) for i in range(0, len(out) - 2, 3)]
+                seen[:] = [(bars(col), col[384], s.geometry(wid))]
                 return col if bars(col) == (96, 96) and col[384] == SKY else None
-            harness.wait_for(column_bars, harness.LOG_TIMEOUT, "bars of 96 above and below")
+            seen = []
+            try:
+                harness.wait_for(column_bars, harness.LOG_TIMEOUT, "bars of 96 above and below")
+            except harness.TimeoutFailure as failure:
+                raise AssertionError("%s: last seen %s\n%s" % (failure, seen, s.describe(game)))
             s.key(wid, "Escape")
             self.assertEqual(game.wait(), 0)
 
