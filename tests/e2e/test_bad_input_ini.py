@@ -15,7 +15,9 @@ import harness
 TITLE = "^Zarvik Launcher$"
 SCREEN = "1280x1024x24"  # the launcher's first mode: 1280x1024, 32 bits
 OWN_KEYS = ("driver", "width", "height", "bits", "full")
-DEFAULT_GAME = ((1024, 768), "OpenGL")  # direct3d8 stands in as OpenGL; 1024x768 "full screen"
+FULL_SCREEN = "full screen"  # the window covers the whole screen, asked of the window manager
+# direct3d8 stands in as OpenGL; 1024x768 full screen
+DEFAULT_GAME = (FULL_SCREEN, "OpenGL")
 
 
 def screen(driver="software", width="320", height="240", full="0", extra=""):
@@ -58,7 +60,7 @@ ROWS = [
     ("height below 32 bits", screen(height="-4294967056"), BOX, SOFTWARE_SAVED),
     ("bits beyond 32 bits", screen(extra="bits=99999999999\n"), ((320, 240), "Burning"),
      SOFTWARE_SAVED),
-    ("full beyond 32 bits", screen(full="99999999999"), ((320, 240), "Burning"),
+    ("full beyond 32 bits", screen(full="99999999999"), (FULL_SCREEN, "Burning"),
      launcher_saved("software", "1")),
     ("negative width", screen(width="-320"), BOX, SOFTWARE_SAVED),
     ("negative height", screen(height="-1"), BOX, SOFTWARE_SAVED),
@@ -207,7 +209,14 @@ class BrokenLauncherIni(unittest.TestCase):
         else:
             (size, renderer) = expected
             wid = self.program_window(game, "^Zarvik - ")
-            self.assertEqual(s.geometry(wid), size)
+            if size == FULL_SCREEN:
+                screen = tuple(int(v) for v in SCREEN.split("x")[:2])
+                harness.wait_for(lambda: s.geometry(wid) == screen, harness.LOG_TIMEOUT,
+                                 "the window to cover the screen")
+                self.assertIn("_NET_WM_STATE_FULLSCREEN",
+                              s.x("xprop", "-id", str(wid), "_NET_WM_STATE"))
+            else:
+                self.assertEqual(s.geometry(wid), size)
             harness.wait_for(lambda: renderer in s.window_name(wid), harness.LOG_TIMEOUT,
                              "%s in the caption" % renderer)
             s.key(wid, "Escape")
