@@ -15,6 +15,7 @@ int main(int, char**)
 {
     redirectLogs();
 
+    setSettingsErrorHandler(showErrorBox);
     Settings settings;
     readSettings(settings);
     irr::IrrlichtDevice* device = createGameDevice(settings);
