@@ -45,4 +45,5 @@ if [ "$base" != none ]; then
   buildTree "$dir/base-$rev/build" --target zarvik media
   args+=(--base "$dir/base-$rev/build/game" --base-name "$rev")
 fi
-python3 "$root/bench/bench.py" --build "$dir" --out "$root/docs/benchmarks.md" "${args[@]}"
+PYTHONPATH=$root/tests/e2e${PYTHONPATH:+:$PYTHONPATH} PYTHONDONTWRITEBYTECODE=1 \
+  python3 "$root/bench/bench.py" --build "$dir" --out "$root/docs/benchmarks.md" "${args[@]}"
