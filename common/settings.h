@@ -23,6 +23,7 @@ std::string settingsPath();
 void readSettings(Settings& settings);
 
 // Where the path error goes. Both programs set the message box (showErrorBox) before they first
-// ask for the path; reading the settings itself needs no GTK. nullptr, the start: nowhere.
+// ask for the path, so reading the settings itself needs no GTK. Until a handler is set, or after
+// nullptr, the error is dropped.
 using SettingsErrorHandler = void (*)(const std::string& text);
 void setSettingsErrorHandler(SettingsErrorHandler handler);
