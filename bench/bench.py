@@ -224,6 +224,69 @@ def game_run(game_dir, shim, driver, width, height, seconds):
     return result
 
 
+def full_screen_run(game_dir, shim, driver, width, height, full, seconds):
+    """The title of one game on a 1920x1080 screen, in a window or full screen: steps per second,
+    CPU of the game and of the X server, the longest gap between presented frames."""
+    import harness
+
+    harness.GAME_DIR = game_dir
+    ini = "[screen]\ndriver=%s\nwidth=%d\nheight=%d\nbits=32\nfull=%d\n" % (
+        driver, width, height, full)
+    with harness.Session(screen="1920x1080x24") as s:
+        wd = s.workdir(ini=ini)
+        log = os.path.join(wd, "present.log")
+        game = s.start("zarvik", wd, extra_env={"LD_PRELOAD": shim, "ZARVIK_PRESENT_LOG": log,
+                                                 "SDL_DISKAUDIOFILE": "/dev/null"})
+        wid = s.wait_window("^Zarvik - ")
+        s.activate(wid)
+        harness.wait_for(lambda: FPS.search(s.window_name(wid)), harness.LOG_TIMEOUT, "a frame rate")
+        time.sleep(2.0)
+        rates = []
+
+        def read_rate():
+            m = FPS.search(s.window_name(wid))
+            if m:
+                rates.append(int(m.group(1)))
+
+        server0, start = cpu_seconds(s.xvfb.pid), time.monotonic()
+        game_cpu = cpu_over(game.pid, seconds, read_rate)
+        server_cpu = 100.0 * (cpu_seconds(s.xvfb.pid) - server0) / (time.monotonic() - start)
+        gap = largest_gap(presents(log), start, time.monotonic())["gap"]
+        size = s.geometry(wid)
+        s.key(wid, "Escape")
+        game.wait()
+    return {"steps": sum(rates) / len(rates) if rates else float("nan"), "game_cpu": game_cpu,
+            "server_cpu": server_cpu, "gap": gap, "window": "%dx%d" % size if size else "?"}
+
+
+def full_screen_table(game_dir, shim, rounds, seconds):
+    """Full screen beside a window of the same mode, both renderers, the two taking turns."""
+    results = {}
+    for round_ in range(rounds):
+        for driver in ("opengl", "software"):
+            for width, height in ((800, 600), (1024, 768)):
+                for full in ((0, 1) if round_ % 2 == 0 else (1, 0)):
+                    print("full screen round %d, %s %dx%d full=%d ..." % (
+                        round_ + 1, driver, width, height, full), flush=True)
+                    r = full_screen_run(game_dir, shim, driver, width, height, full, seconds)
+                    results.setdefault((driver, width, height, full), []).append(r)
+    rows = []
+    for driver in ("opengl", "software"):
+        for width, height in ((800, 600), (1024, 768)):
+            w = results[(driver, width, height, 0)]
+            f = results[(driver, width, height, 1)]
+            m = lambda rs, k: median([r[k] for r in rs])
+            extra = (m(f, "game_cpu") + m(f, "server_cpu")) - (m(w, "game_cpu") + m(w, "server_cpu"))
+            rows.append(["%s %dx%d" % (driver, width, height),
+                         "%.1f / %.1f" % (m(w, "steps"), m(f, "steps")),
+                         "%.0f / %.0f" % (m(w, "game_cpu"), m(f, "game_cpu")),
+                         "%.0f / %.0f" % (m(w, "server_cpu"), m(f, "server_cpu")),
+                         "%+.0f" % extra,
+                         "%.0f / %.0f" % (1000 * m(w, "gap"), 1000 * m(f, "gap")),
+                         f[0]["window"]])
+    return rows
+
+
 def median(values):
     values = sorted(v for v in values if v == v)  # a figure a game could not give is left out
     n = len(values)
@@ -287,6 +350,8 @@ def main():
     parser.add_argument("--base-name", default="before", help="what to call that build")
     parser.add_argument("--games-only", action="store_true",
                         help="only the game under Xvfb (a reduced run)")
+    parser.add_argument("--full-screen", action="store_true",
+                        help="only full screen beside a window, on a 1920x1080 screen")
     parser.add_argument("--only", action="append", metavar="DRIVER:WxH",
                         help="only these configurations, e.g. opengl:800x600 (a reduced run)")
     args = parser.parse_args()
@@ -297,6 +362,15 @@ def main():
 
     started = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())
     shim = os.path.join(build, "bench", "presentlog.so")
+    if args.full_screen:
+        rows = full_screen_table(os.path.join(build, "game"), shim, args.rounds, args.seconds)
+        text = table(["mode", "steps/s window / full", "game CPU % window / full",
+                      "X server CPU % window / full", "extra CPU of full screen, points",
+                      "largest gap ms window / full", "full-screen window"], rows)
+        print("Measured %s on %s, %d rounds of %.0f s on the title; load %s\n" % (
+            started, machine(), args.rounds, args.seconds, load()))
+        print(text)
+        return
     builds = [("after", os.path.join(build, "game"))]
     if args.base:
         builds.insert(0, ("before", os.path.abspath(args.base)))

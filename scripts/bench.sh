@@ -3,12 +3,14 @@
 # to docs/benchmarks.md. Needs the test tools (Xvfb, openbox, xdotool): scripts/install-deps.sh --tests.
 #
 #   scripts/bench.sh [--base REV] [--games-only] [--only DRIVER:WxH]... [--rounds N] [--seconds S]
-#                    [build-dir]
+#                    [--full-screen] [build-dir]
 #
 # The game is measured side by side with the build of REV (default: where this branch left
 # main, `git merge-base HEAD main`), exported with `git archive` and built beside it; the two
 # take turns. --base none measures this tree alone. --only opengl:800x600 (or software:1024x768,
-# and so on, repeatable) runs those configurations alone. build-dir defaults to build-bench.
+# and so on, repeatable) runs those configurations alone. --full-screen measures full screen
+# beside a window of the same mode on a 1920x1080 screen, this tree alone, and only prints the
+# table. build-dir defaults to build-bench.
 # Takes a while: each of eight configurations runs a game of about 40 s per round (3 rounds).
 # Figures depend on the machine and on what else it is doing; the page notes the load.
 set -euo pipefail
@@ -19,6 +21,7 @@ while [ $# -gt 0 ]; do
   case $1 in
     --base) base=$2; shift 2 ;;
     --games-only) args+=(--games-only); shift ;;
+    --full-screen) args+=(--full-screen); base=none; shift ;;
     --rounds|--seconds|--only) args+=("$1" "$2"); shift 2 ;;
     *) break ;;
   esac

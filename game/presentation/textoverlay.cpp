@@ -166,12 +166,12 @@ void removeTimedTexts()
 
 int32_t screenCenterX()
 {
-    return static_cast<int32_t>(engine.video->getScreenSize().Width) / 2;
+    return static_cast<int32_t>(engine.pictureSize.Width) / 2;
 }
 
 int32_t screenCenterY()
 {
-    return static_cast<int32_t>(engine.video->getScreenSize().Height) / 2;
+    return static_cast<int32_t>(engine.pictureSize.Height) / 2;
 }
 
 const std::vector<OverlayText>& overlayTexts()

@@ -11,6 +11,9 @@ struct Engine {
     irr::video::IVideoDriver* video = nullptr;
     irr::gui::IGUIEnvironment* gui = nullptr;
     irr::ITimer* timer = nullptr;
+    // The chosen mode: the size every picture is drawn at and laid out for, whatever size the
+    // window has (full screen shows it scaled).
+    irr::core::dimension2du pictureSize;
 };
 extern Engine engine;
 

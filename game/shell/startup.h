@@ -20,8 +20,10 @@ bool windowSizeSupported(int32_t width, int32_t height);
 // The game window for these settings, or nullptr when none can be made.
 irr::IrrlichtDevice* createGameDevice(const Settings& settings);
 
-// Keeps the handles every module reads in `engine`.
-void keepEngineHandles(irr::IrrlichtDevice* device, SoundEngine* sound);
+// Keeps the handles every module reads in `engine`, and the picture's size: the chosen mode's,
+// or with none given the window's as the engine made it.
+void keepEngineHandles(irr::IrrlichtDevice* device, SoundEngine* sound,
+                       irr::core::dimension2du pictureSize = {});
 
 // The "media" folder, the camera with its light.
 void addMediaFolder();

@@ -41,6 +41,7 @@ ShellWorld::ShellWorld(irr::video::E_DRIVER_TYPE driver)
     engine.video = real->getVideoDriver();
     engine.gui = real->getGUIEnvironment();
     engine.timer = real->getTimer();
+    engine.pictureSize = engine.video->getScreenSize();
     engine.scene->addCameraSceneNodeFPS(nullptr, 0.0f, 0.0f);
 }
 
