@@ -9,6 +9,10 @@ namespace {
 irr::video::ITexture* pictureTexture = nullptr;
 bool scaling = false;         // this frame goes through the texture
 bool textureRefused = false;  // the renderer could not make it; said once
+// The window size whose bars the back buffer already holds. The software renderer's back
+// buffer lives on between frames, so its bars are painted once per size; OpenGL's is undefined
+// after each frame and is cleared every time.
+irr::core::dimension2du barsPaintedFor;
 
 const irr::video::SColor barColour(0xFF, 0x00, 0x00, 0x00);
 
@@ -69,8 +73,11 @@ void beginPicture(irr::video::SColor background)
 void endPicture()
 {
     if (scaling) {
-        engine.video->setRenderTarget(nullptr, true, false, barColour);
         const irr::core::dimension2du window = engine.video->getScreenSize();
+        const bool keepsBuffer = engine.video->getDriverType() == irr::video::EDT_BURNINGSVIDEO;
+        engine.video->setRenderTarget(nullptr, !keepsBuffer || window != barsPaintedFor, false,
+                                      barColour);
+        barsPaintedFor = window;
         const irr::core::recti source(0, 0, int(engine.pictureSize.Width),
                                       int(engine.pictureSize.Height));
         // smooth, not blocky, when the scale is not a whole number
@@ -90,4 +97,5 @@ void releasePicture()
     pictureTexture = nullptr;
     scaling = false;
     textureRefused = false;
+    barsPaintedFor = irr::core::dimension2du();
 }

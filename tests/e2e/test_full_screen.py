@@ -280,6 +280,22 @@ class FullScreenOnXvfb(unittest.TestCase):
             self.assertEqual(game.wait(), 0)
 
 
+class NoWindowManager(unittest.TestCase):
+    def test_without_a_window_manager_the_game_plays_in_a_window_and_says_so(self):
+        with harness.Session(screen="1920x1080x24", window_manager=False) as s:
+            wd = s.workdir(ini=ini("software", 800, 600))
+            game = s.start("zarvik", wd)
+            wid = game_window(s)
+            harness.wait_log(wd, "Warning: full screen")
+            self.assertEqual(errors_and_warnings(wd), [
+                "Warning: full screen is not available (no window manager that offers it); "
+                "the game plays in a window."])
+            self.assertEqual(s.geometry(wid), (800, 600))
+            self.assertTrue(game.running())
+            s.key(wid, "Escape")
+            self.assertEqual(game.wait(), 0)
+
+
 class Signals(unittest.TestCase):
     def test_sigint_sigterm_and_sighup_end_the_game_as_escape_does(self):
         logs = {}
