@@ -12,6 +12,7 @@
 2. step_bench (Google Benchmark): one fixed step at the largest stream ten played runs reach.
 3. The soak test's table, and the media generator writing every file into an empty folder.
 The machine's load is noted next to each figure: on a shared machine they move with it.
+The whole-program tests' harness (tests/e2e) must be on PYTHONPATH, as scripts/bench.sh puts it.
 """
 import argparse
 import json
@@ -20,13 +21,8 @@ import re
 import resource
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 SCREEN = (1280, 1024)  # room for a 1024x768 window and its frame

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "ini.h"
-#include "messagebox.h"
 #include "textconv.h"
 
 namespace {
 
 const char* const driverValues[] = {"direct3d8", "opengl", "software"};
 const int32_t softwareDriver = 2;
+SettingsErrorHandler errorHandler = nullptr;
 
 }  // namespace
 
@@ -30,12 +30,18 @@ const char* driverValue(int32_t index)
                                                 : driverValues[softwareDriver];
 }
 
+void setSettingsErrorHandler(SettingsErrorHandler handler)
+{
+    errorHandler = handler;
+}
+
 std::string settingsPath()
 {
     std::vector<char> buffer(PATH_MAX + 1, 0);
     if (getcwd(buffer.data(), buffer.size() - 1) == nullptr) {
         // deleted working directory, or one longer than the system allows
-        showErrorBox("Installation directory exceeds MAX_PATH.");
+        if (errorHandler)
+            errorHandler("Installation directory exceeds MAX_PATH.");
         return std::string();
     }
     return std::string(buffer.data()) + "/launcher.ini";

@@ -17,6 +17,13 @@ inline constexpr const char* settingsSection = "screen";
 int32_t driverIndex(const std::string& value);
 const char* driverValue(int32_t index);
 
-// Full path of launcher.ini in the working directory, or "" after showing the path error.
+// Full path of launcher.ini in the working directory, or "" after handing the path error to the
+// handler below.
 std::string settingsPath();
 void readSettings(Settings& settings);
+
+// Where the path error goes. Both programs set the message box (showErrorBox) before they first
+// ask for the path, so reading the settings itself needs no GTK. Until a handler is set, or after
+// nullptr, the error is dropped.
+using SettingsErrorHandler = void (*)(const std::string& text);
+void setSettingsErrorHandler(SettingsErrorHandler handler);

@@ -7,6 +7,7 @@
 // The launcher takes no options and returns 0 whatever happened; it never waits for the game.
 int main(int, char**)
 {
+    setSettingsErrorHandler(showErrorBox);
     launcherIniPath = settingsPath();
     enumerateDisplayModes();
     if (displayModes.empty()) {

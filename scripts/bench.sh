@@ -32,8 +32,9 @@ if [ -z "$base" ]; then
   [ "$base" = "$(git -C "$root" rev-parse HEAD)" ] && base=none
 fi
 
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZARVIK_BENCH=ON
-cmake --build "$dir" -j"$(nproc)" --target zarvik step_bench presentlog mediagen media soak_tests
+. "$root/scripts/configure.sh"
+configureTree "$root" "$dir" Release -DZARVIK_BENCH=ON
+buildTree "$dir" --target zarvik step_bench presentlog mediagen media soak_tests
 
 if [ "$base" != none ]; then
   rev=$(git -C "$root" rev-parse --short "$base")
@@ -42,9 +43,10 @@ if [ "$base" != none ]; then
     mkdir -p "$src"
     git -C "$root" archive "$base" | tar -x -C "$src"
   fi
-  cmake -S "$src" -B "$dir/base-$rev/build" -DCMAKE_BUILD_TYPE=Release -DZARVIK_BENCH=OFF \
-    -DZARVIK_TESTS=OFF >/dev/null
-  cmake --build "$dir/base-$rev/build" -j"$(nproc)" --target zarvik media
+  # configured by this tree's helper: the exported one may predate it
+  configureTree "$src" "$dir/base-$rev/build" Release -DZARVIK_BENCH=OFF -DZARVIK_TESTS=OFF >/dev/null
+  buildTree "$dir/base-$rev/build" --target zarvik media
   args+=(--base "$dir/base-$rev/build/game" --base-name "$rev")
 fi
-python3 "$root/bench/bench.py" --build "$dir" --out "$root/docs/benchmarks.md" "${args[@]}"
+PYTHONPATH=$root/tests/e2e${PYTHONPATH:+:$PYTHONPATH} PYTHONDONTWRITEBYTECODE=1 \
+  python3 "$root/bench/bench.py" --build "$dir" --out "$root/docs/benchmarks.md" "${args[@]}"

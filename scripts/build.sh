@@ -4,5 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh "${ZARVIK_DEPS:-}"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build build -j"$(nproc)"
+. scripts/configure.sh
+configureTree . build RelWithDebInfo "$@"
+buildTree build

@@ -27,10 +27,11 @@ cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 
 # Every setting given each time, so nothing from an older configuration lingers in the cache.
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+. "$root/scripts/configure.sh"
+configureTree "$root" "$dir" Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DZARVIK_TESTS=OFF -DZARVIK_BENCH=OFF -DZARVIK_SANITIZE=OFF
-cmake --build "$dir" -j"$(nproc)"
+buildTree "$dir"
 
 # staged where dpkg-shlibdeps expects a package's files: debian/<package> in a source tree
 work=$dir/package

@@ -21,9 +21,9 @@ shift || true
 dir=$(mkdir -p "$dir" && cd "$dir" && pwd)
 logs=$dir/sanitizer-logs
 
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVIK_SANITIZE=ON \
-  -DZARVIK_BENCH=OFF -DZARVIK_FUZZ=OFF
-cmake --build "$dir" -j"$(nproc)"
+. "$root/scripts/configure.sh"
+configureTree "$root" "$dir" RelWithDebInfo -DZARVIK_SANITIZE=ON -DZARVIK_BENCH=OFF -DZARVIK_FUZZ=OFF
+buildTree "$dir"
 
 rm -rf "$logs"
 mkdir -p "$logs"

@@ -18,6 +18,7 @@ int main(int, char**)
     redirectLogs();
     watchQuitSignals();  // before SDL starts, which would put its own in their place
 
+    setSettingsErrorHandler(showErrorBox);
     Settings settings;
     readSettings(settings);
     irr::IrrlichtDevice* device = createGameDevice(settings);

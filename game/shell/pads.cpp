@@ -1,13 +1,13 @@
 #include "pads.h"
 
 #include <SDL.h>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
 
 #include "engine.h"
 #include "gamestate.h"
+#include "logline.h"
 
 // last: Xlib's macros (None, Status, Bool) would clash with the engine's headers
 #include <X11/Xlib.h>
@@ -64,10 +64,9 @@ void openNewPads()
             pad.joystick = SDL_JoystickOpen(index);
         if (!pad.controller && !pad.joystick) {
             unopenable.insert(id);
-            std::printf("Warning: the pad \"%s\" could not be opened (%s).\n",
-                        printable(SDL_JoystickNameForIndex(index)).c_str(),
-                        printable(SDL_GetError()).c_str());
-            std::fflush(stdout);
+            logLine("Warning: the pad \"%s\" could not be opened (%s).\n",
+                    printable(SDL_JoystickNameForIndex(index)).c_str(),
+                    printable(SDL_GetError()).c_str());
             continue;
         }
         pads[id] = pad;
@@ -152,9 +151,8 @@ void openPads()
         return;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C and kill stay the game's default
     if (SDL_InitSubSystem(padSubsystems) != 0) {
-        std::printf("Warning: gamepads and joysticks cannot be used (%s).\n",
-                    printable(SDL_GetError()).c_str());
-        std::fflush(stdout);
+        logLine("Warning: gamepads and joysticks cannot be used (%s).\n",
+                printable(SDL_GetError()).c_str());
         return;
     }
     started = true;

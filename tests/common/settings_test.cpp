@@ -7,7 +7,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "messagebox.h"
 #include "settings.h"
 #include "tempfolder.h"
 #include "textconv.h"
@@ -25,11 +24,11 @@ protected:
         folder.emplace("zarvik-settings");
         dir = folder->path();
         shownBoxes.clear();
-        setErrorBoxHandler(recordBox);
+        setSettingsErrorHandler(recordBox);
     }
     void TearDown() override
     {
-        setErrorBoxHandler(nullptr);
+        setSettingsErrorHandler(nullptr);
         folder.reset();
     }
     void writeIni(const std::string& text) { std::ofstream(dir + "/launcher.ini") << text; }

@@ -243,7 +243,18 @@ class Session:
         return path
 
 
-# -- files a test reads --------------------------------------------------------------------------
+# -- files a test writes and reads -----------------------------------------------------------------
+def from_deleted_dir(cwd, program):
+    """Writes cwd/from-deleted-dir, a script that runs cwd's program in a working directory it has
+    just removed, and returns its name, for Session.start."""
+    name = "from-deleted-dir"
+    with open(os.path.join(cwd, name), "w") as f:
+        f.write('#!/bin/sh\nhere=$(pwd)\nmkdir gone && cd gone && rmdir "$here/gone" && '
+                'exec "$here/%s"\n' % program)
+    os.chmod(os.path.join(cwd, name), 0o755)
+    return name
+
+
 def read_text(path):
     try:
         with open(path, "r", errors="replace") as f:

@@ -51,6 +51,27 @@ class GameWindow(unittest.TestCase):
             s.close_window(wid)
             self.assertEqual(game.wait(), 0)
 
+    def test_a_deleted_working_directory_shows_the_path_error_then_plays_on_defaults(self):
+        with harness.Session() as s:
+            d = s.workdir()
+            starter = harness.from_deleted_dir(d, "zarvik")
+            before = sorted(os.listdir(d))
+            game = s.start(starter, d, audio=False)
+            # the settings are read before the window is made
+            box = s.wait_window("^Error$")
+            self.assertEqual(s.find_windows("^Zarvik"), [])
+            self.assertTrue(game.running(), "the box waits for the player")
+            s.key(box, "Return")
+            s.window_gone(box)
+            wid = s.wait_window("^Zarvik - ")
+            self.assertTrue(re.match(CAPTION, s.window_name(wid)).group("driver").startswith("OpenGL"))
+            self.assertEqual(s.find_windows("^Error$"), [])
+
+            s.close_window(wid)
+            self.assertEqual(game.wait(), 0)
+            # nowhere to write a log or a setting
+            self.assertEqual(sorted(os.listdir(d)), sorted(before + ["from-deleted-dir.stderr"]))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -186,12 +186,9 @@ class LauncherDialog(unittest.TestCase):
     def test_deleted_working_directory_warns_twice_and_writes_nothing(self):
         s = self.session
         wd = s.workdir()
-        with open(os.path.join(wd, "from-deleted-dir"), "w") as f:
-            f.write('#!/bin/sh\nhere=$(pwd)\nmkdir gone && cd gone && rmdir "$here/gone" && '
-                    'exec "$here/launcher"\n')
-        os.chmod(os.path.join(wd, "from-deleted-dir"), 0o755)
+        starter = harness.from_deleted_dir(wd, "launcher")
         before = sorted(os.listdir(wd))
-        program = s.start("from-deleted-dir", wd, audio=False)
+        program = s.start(starter, wd, audio=False)
         self.addCleanup(program.kill)
         # once for the kept path, once when the dialog reads the settings
         for _ in range(2):

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "fuzz_util.h"
-#include "messagebox.h"
 #include "settings.h"
 
 namespace {
@@ -12,7 +11,7 @@ void noBox(const std::string&) { std::abort(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    setErrorBoxHandler(noBox);
+    setSettingsErrorHandler(noBox);
     writeBytes(fuzzDir() + "/launcher.ini", data, size);
     Settings s;
     readSettings(s);

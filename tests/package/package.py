@@ -2,10 +2,7 @@
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 PACKAGE_DIR = os.path.abspath(os.environ.get("ZARVIK_PACKAGE_DIR") or os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "package-build"))
