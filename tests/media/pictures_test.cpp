@@ -68,6 +68,11 @@ TEST_P(AlphaIcon, isSquareWithTransparentCornersAndASolidMiddle)
 
 INSTANTIATE_TEST_SUITE_P(Media, AlphaIcon,
                          ::testing::Values(IconCase{"media/carrot.png", 64, 80},
+                                           // the same range, in proportion, at each picture scale
+                                           IconCase{"media/carrot15.png", 96, 120},
+                                           IconCase{"media/carrot20.png", 128, 160},
+                                           IconCase{"media/carrot25.png", 160, 200},
+                                           IconCase{"media/carrot30.png", 192, 240},
                                            IconCase{"media/icon16.png", 16, 16},
                                            IconCase{"media/icon22.png", 22, 22},
                                            IconCase{"media/icon24.png", 24, 24},
@@ -79,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Media, AlphaIcon,
                          [](const ::testing::TestParamInfo<IconCase>& i) {
                              std::string name = i.param.file;
                              name = name.substr(6, name.size() - 10);  // media/<name>.png
-                             return name == "carrot" ? name : "app" + name.substr(4);
+                             return name.rfind("carrot", 0) == 0 ? name : "app" + name.substr(4);
                          });
 
 class AppIcon : public ::testing::TestWithParam<u32> {};
@@ -105,10 +110,12 @@ TEST_P(AppIcon, keepsSolidPixelsOfItsOutlineColourAtItsOwnSize)
 
 INSTANTIATE_TEST_SUITE_P(Media, AppIcon, ::testing::Values(16u, 22u, 24u, 32u, 48u, 64u, 128u, 256u));
 
-TEST(Sprites, carrotIconIsOrange)
+class CarrotIcon : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CarrotIcon, isOrange)
 {
     LoaderDevice engine;
-    Picture icon(engine.video(), "media/carrot.png");
+    Picture icon(engine.video(), GetParam());
     ASSERT_NE(icon.image, nullptr);
     u32 orange = 0;
     for (u32 y = 0; y < icon.height(); ++y)
@@ -119,6 +126,10 @@ TEST(Sprites, carrotIconIsOrange)
         }
     EXPECT_GT(orange, icon.width() * icon.height() / 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Media, CarrotIcon,
+                         ::testing::Values("media/carrot.png", "media/carrot15.png", "media/carrot20.png",
+                                           "media/carrot25.png", "media/carrot30.png"));
 
 class BitmapFont : public ::testing::TestWithParam<const char*> {};
 
@@ -138,8 +149,107 @@ TEST_P(BitmapFont, hasEveryPrintableCharacter)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Media, BitmapFont,
-                         ::testing::Values("media/blinkfont.xml", "media/shoutfont.xml", "media/bigfont.xml"));
+const char* const fontFiles[] = {
+    "media/blinkfont.xml",   "media/shoutfont.xml",   "media/bigfont.xml",   "media/blinkfont15.xml",
+    "media/shoutfont15.xml", "media/bigfont15.xml",   "media/blinkfont20.xml", "media/shoutfont20.xml",
+    "media/bigfont20.xml",   "media/blinkfont25.xml", "media/shoutfont25.xml", "media/bigfont25.xml",
+    "media/blinkfont30.xml", "media/shoutfont30.xml", "media/bigfont30.xml",
+};
+
+INSTANTIATE_TEST_SUITE_P(Media, BitmapFont, ::testing::ValuesIn(fontFiles));
+
+// A larger font is the base one drawn at its scale: the same glyphs, cells as tall as the base's
+// times the scale within a pixel, letters and texts as large within a few percent, and its
+// pages no larger than the renderers take.
+struct ScaledFontCase {
+    const char* base;
+    const char* scaled;
+    float scale;
+};
+
+class ScaledFont : public ::testing::TestWithParam<ScaledFontCase> {};
+
+// Rows of the glyph's cell that hold solid white fill (the letter itself, not its rim or shadow).
+u32 fillRows(LoaderDevice& engine, gui::IGUIFontBitmap* font, wchar_t c)
+{
+    gui::IGUISpriteBank* bank = font->getSpriteBank();
+    const gui::SGUISprite& sprite = bank->getSprites()[font->getSpriteNoFromChar(&c)];
+    const core::recti& cell = bank->getPositions()[sprite.Frames[0].rectNumber];
+    Picture page(engine.video(), bank->getTexture(sprite.Frames[0].textureNumber)->getName().getPath().c_str());
+    if (!page.image)
+        return 0;
+    u32 rows = 0;
+    for (s32 y = cell.UpperLeftCorner.Y; y < cell.LowerRightCorner.Y; ++y) {
+        bool filled = false;
+        for (s32 x = cell.UpperLeftCorner.X; x < cell.LowerRightCorner.X && !filled; ++x) {
+            video::SColor p = page.at(u32(x), u32(y));
+            filled = p.getAlpha() > 200 && p.getRed() > 200;
+        }
+        rows += filled;
+    }
+    return rows;
+}
+
+TEST_P(ScaledFont, isTheBaseFontInProportion)
+{
+    const ScaledFontCase& c = GetParam();
+    LoaderDevice engine;
+    gui::IGUIFont* base = engine.gui()->getFont(c.base);
+    gui::IGUIFont* scaled = engine.gui()->getFont(c.scaled);
+    ASSERT_TRUE(base && scaled) << c.scaled;
+    auto* baseBitmap = static_cast<gui::IGUIFontBitmap*>(base);
+    auto* scaledBitmap = static_cast<gui::IGUIFontBitmap*>(scaled);
+
+    // every glyph's cell is the line's height
+    EXPECT_NEAR(float(scaled->getDimension(L"A").Height), base->getDimension(L"A").Height * c.scale, 1.0f);
+    // The letters themselves are hinted to whole pixels at each size (the base font's round
+    // letters lose their overshoot), so they follow the scale less closely than the cells.
+    for (wchar_t ch : {L'H', L'x', L'g', L'0'}) {
+        u32 baseInk = fillRows(engine, baseBitmap, ch);
+        ASSERT_GT(baseInk, 0u) << char(ch);
+        float want = baseInk * c.scale;
+        EXPECT_NEAR(float(fillRows(engine, scaledBitmap, ch)), want, want * 0.08f) << char(ch);
+    }
+    for (const wchar_t* text : {L"< press to play >", L"CONGRATULATIONS", L"GO!", L"Last High Score: 0123456789"}) {
+        float want = base->getDimension(text).Width * c.scale;
+        EXPECT_NEAR(float(scaled->getDimension(text).Width), want, want * 0.03f) << c.scaled;
+    }
+    // the same glyph set: every character the base has, and none it lacks
+    const wchar_t space = L' ';
+    const u32 baseSpace = baseBitmap->getSpriteNoFromChar(&space);
+    const u32 scaledSpace = scaledBitmap->getSpriteNoFromChar(&space);
+    for (wchar_t ch = 1; ch < 256; ++ch)
+        EXPECT_EQ(baseBitmap->getSpriteNoFromChar(&ch) == baseSpace, scaledBitmap->getSpriteNoFromChar(&ch) == scaledSpace)
+            << int(ch);
+    EXPECT_EQ(baseBitmap->getSpriteBank()->getSprites().size(), scaledBitmap->getSpriteBank()->getSprites().size());
+
+    gui::IGUISpriteBank* bank = scaledBitmap->getSpriteBank();
+    for (u32 i = 0; i < bank->getTextureCount(); ++i) {
+        Picture page(engine.video(), bank->getTexture(i)->getName().getPath().c_str());
+        ASSERT_NE(page.image, nullptr) << c.scaled << " page " << i;
+        EXPECT_LE(page.width(), 2048u) << c.scaled << " page " << i;
+        EXPECT_LE(page.height(), 2048u) << c.scaled << " page " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, ScaledFont,
+    ::testing::Values(ScaledFontCase{"media/blinkfont.xml", "media/blinkfont15.xml", 1.5f},
+                      ScaledFontCase{"media/blinkfont.xml", "media/blinkfont20.xml", 2.0f},
+                      ScaledFontCase{"media/blinkfont.xml", "media/blinkfont25.xml", 2.5f},
+                      ScaledFontCase{"media/blinkfont.xml", "media/blinkfont30.xml", 3.0f},
+                      ScaledFontCase{"media/shoutfont.xml", "media/shoutfont15.xml", 1.5f},
+                      ScaledFontCase{"media/shoutfont.xml", "media/shoutfont20.xml", 2.0f},
+                      ScaledFontCase{"media/shoutfont.xml", "media/shoutfont25.xml", 2.5f},
+                      ScaledFontCase{"media/shoutfont.xml", "media/shoutfont30.xml", 3.0f},
+                      ScaledFontCase{"media/bigfont.xml", "media/bigfont15.xml", 1.5f},
+                      ScaledFontCase{"media/bigfont.xml", "media/bigfont20.xml", 2.0f},
+                      ScaledFontCase{"media/bigfont.xml", "media/bigfont25.xml", 2.5f},
+                      ScaledFontCase{"media/bigfont.xml", "media/bigfont30.xml", 3.0f}),
+    [](const ::testing::TestParamInfo<ScaledFontCase>& i) {
+        std::string name = i.param.scaled;
+        return name.substr(6, name.size() - 10);  // media/<name>.xml
+    });
 
 TEST(BitmapFonts, sizesFitTheScreensTheyAreUsedOn)
 {
