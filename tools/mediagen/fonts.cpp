@@ -291,7 +291,8 @@ bool writeFont(FT_Face face, const FontStyle& style, const BaseLine& base, int t
     std::vector<std::string> pageNames;
     for (size_t p = 0; p < pages.size(); ++p) {
         std::string pageName = name + (pages.size() == 1 ? "" : "_" + std::to_string(p)) + ".png";
-        if (!writePng(dir + "/" + pageName, pageSizes[p].first, pageSizes[p].second, pages[p])) {
+        // the base pages keep their bytes; the larger ones are many times their size
+        if (!writePng(dir + "/" + pageName, pageSizes[p].first, pageSizes[p].second, pages[p], tenths != 10)) {
             std::printf("Error: cannot write %s\n", pageName.c_str());
             return false;
         }
