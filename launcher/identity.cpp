@@ -3,6 +3,9 @@
 #include <climits>
 #include <cstdio>
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 #include <string>
 #include <unistd.h>
 
@@ -15,8 +18,13 @@ const int windowIconSizes[] = {16, 32, 48, 64, 128};
 
 void nameLauncherWindows()
 {
-    // GTK takes the window class from these when a window is realised
+    // GTK takes the window class from these when a window is realised; on Wayland the
+    // application id, which must be the desktop file's for the desktop to find name and icon
     g_set_prgname("zarvik");
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()))
+        g_set_prgname(ZARVIK_APP_ID);
+#endif
     gdk_set_program_class("Zarvik");
     g_set_application_name("Zarvik");
 

@@ -8,7 +8,8 @@ build_pkgs=(cmake g++ pkg-config libirrlicht-dev libsdl2-dev libsdl2-mixer-dev l
   fonts-dejavu-core libgtest-dev libbenchmark-dev libxss-dev)
 # dpkg-dev, lintian, appstream and man-db build and check the Debian package (scripts/package.sh)
 test_pkgs=(python3 xvfb xauth xdotool x11-utils imagemagick sox x11-xserver-utils openbox clang
-  libclang-rt-14-dev desktop-file-utils libglib2.0-bin gdb dpkg-dev lintian appstream man-db)
+  libclang-rt-14-dev desktop-file-utils libglib2.0-bin gdb dpkg-dev lintian appstream man-db
+  xserver-xorg-core xserver-xorg-video-dummy weston xwayland)
 
 pkgs=("${build_pkgs[@]}")
 if [ "${1:-}" = "--tests" ]; then pkgs+=("${test_pkgs[@]}"); fi

@@ -12,6 +12,8 @@
 #include "engine.h"
 #include "gamestate.h"
 #include "pads.h"
+#include "picture.h"
+#include "quitsignals.h"
 #include "platforms.h"
 #include "runner.h"
 #include "sound.h"
@@ -89,10 +91,10 @@ void startFrameLoop(FrameLoop& loop)
 
 void drawFrame()
 {
-    engine.video->beginScene(true, true, clearColour);
+    beginPicture(clearColour);
     engine.scene->drawAll();
     engine.gui->drawAll();
-    engine.video->endScene();
+    endPicture();
 }
 
 bool playStep(double dt)
@@ -160,6 +162,9 @@ void runFrameLoop(FrameLoop& loop)
 {
     while (engine.device->run()) {
         framePass(loop);
+        // a signal to quit ends the game as Escape does: the loop closes, shutdown does the rest
+        if (quitSignalled())
+            engine.device->closeDevice();
         waitForNextPass(loop);
     }
 }

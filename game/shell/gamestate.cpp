@@ -9,6 +9,7 @@
 #include "highscore.h"
 #include "logline.h"
 #include "music.h"
+#include "picture.h"
 #include "platforms.h"
 #include "runner.h"
 #include "screens.h"
@@ -166,4 +167,5 @@ void resetGameForTests()
     resetTextOverlay();
     resetScreens();
     resetGameState();
+    releasePicture();
 }

@@ -2,10 +2,12 @@
 
 #include "engine.h"
 #include "frameloop.h"
+#include "fullscreen.h"
 #include "gamestate.h"
 #include "logline.h"
 #include "messagebox.h"
 #include "pads.h"
+#include "quitsignals.h"
 #include "settings.h"
 #include "sound.h"
 #include "startup.h"
@@ -14,6 +16,7 @@
 int main(int, char**)
 {
     redirectLogs();
+    watchQuitSignals();  // before SDL starts, which would put its own in their place
 
     Settings settings;
     readSettings(settings);
@@ -29,7 +32,9 @@ int main(int, char**)
     if (!sound) {
         logLine("Error initialising sound.\n");
     }
-    keepEngineHandles(device, sound);
+    keepEngineHandles(device, sound);  // the picture's size is the window's before full screen
+    if (settings.full != 0)
+        makeGameWindowFullScreen(device);
 
     addMediaFolder();
     createCameraAndLight();

@@ -6,8 +6,10 @@
 #include "engine.h"
 #include "frameloop.h"
 #include "gamestate.h"
+#include "logline.h"
 #include "mediacheck.h"
 #include "music.h"
+#include "picture.h"
 #include "sound.h"
 #include "textoverlay.h"
 
@@ -72,14 +74,15 @@ bool windowSizeSupported(int32_t width, int32_t height)
 irr::IrrlichtDevice* createGameDevice(const Settings& settings)
 {
     if (settings.driver == 0) {
-        std::printf("Warning: Direct3D is not available on this system; using OpenGL.\n");
-        std::fflush(stdout);
+        logLine("Warning: Direct3D is not available on this system; using OpenGL.\n");
     }
     if (!windowSizeSupported(settings.width, settings.height))
         return nullptr;
     irr::core::dimension2d<irr::u32> size(settings.width, settings.height);
-    return irr::createDevice(videoDriverType(settings.driver), size, settings.bits,
-                             settings.full != 0, true, false, nullptr);
+    // Always a window of the chosen size: the engine's own full screen changes the monitor's
+    // mode and grabs the keyboard. Full screen is asked of the desktop afterwards.
+    return irr::createDevice(videoDriverType(settings.driver), size, settings.bits, false, true,
+                             false, nullptr);
 }
 
 void keepEngineHandles(irr::IrrlichtDevice* device, SoundEngine* sound)
@@ -158,6 +161,7 @@ void shutDown()
     stopMusic();
     // the carrot list's own references; the scene frees the rest with the device
     releaseCarrots();
+    releasePicture();
     engine.device->drop();
     engine.device = nullptr;
     engine.scene = nullptr;

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "highscore.h"
 #include "logcapture.h"
 #include "platforms.h"
+#include "quitsignals.h"
 #include "runner.h"
 #include "testhooks.h"
 #include "screens.h"
@@ -376,4 +378,37 @@ TEST(GameStep, AFallEndsTheRunWithinTheSameStep)
     world.at(2080);
     framePass(world.loop);
     EXPECT_EQ(linesIn(log.text(), "END GAME "), 1) << log.text();
+}
+
+namespace {
+int wakesBeforeSignal = 0;
+int signalToSend = 0;
+void signalOnThirdWait(uint32_t time)
+{
+    LoopWorld::fakeWaitUntil(time);
+    if (++wakesBeforeSignal == 3)
+        std::raise(signalToSend);
+}
+}  // namespace
+
+TEST(FrameLoop, SigintSigtermAndSighupEndTheLoopAsEscapeDoes)
+{
+    watchQuitSignals();
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        clearQuitSignalForTests();
+        LoopWorld world;
+        loopWait.untilTimerTime = signalOnThirdWait;
+        wakesBeforeSignal = 0;
+        signalToSend = signal;
+        world.at(1000);
+        startFrameLoop(world.loop);
+
+        runFrameLoop(world.loop);  // the engine's own run: it ends only when the device closes
+
+        EXPECT_TRUE(quitSignalled());
+        EXPECT_EQ(wakesBeforeSignal, 4) << "the pass after the signal closes the device";
+        EXPECT_EQ(world.counter->draws, 3);
+    }
+    clearQuitSignalForTests();
 }
