@@ -5,6 +5,7 @@ opens its window, plays a run to its end screen and exits with 0; what it cannot
 Each row has its own working directory whose media folder links to the generated files, with the
 one file of the row taken out or replaced."""
 import os
+import re
 import time
 import unittest
 
@@ -22,8 +23,13 @@ FONT_LINES = {
 }
 
 
+# Fonts and the icon drawn for larger pictures: this small game never reads them, so a row of
+# their own would prove nothing; test_text_scale.py breaks them under a large picture.
+LARGER = re.compile(r"^(blinkfont|shoutfont|bigfont|carrot)\d\d(_\d+)?\.(xml|png)$")
+
+
 def media_files():
-    return sorted(os.listdir(MEDIA))
+    return sorted(name for name in os.listdir(MEDIA) if not LARGER.match(name))
 
 
 def damage_warned(broken):

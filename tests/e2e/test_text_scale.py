@@ -83,7 +83,46 @@ def measure(width, height, scale):
         return prompt, headline
 
 
+def broken_larger_media(wd):
+    """A media folder of links to the generated files with the files for 1.5 times broken in each
+    way a folder can break: missing, noise, cut in half. Returns the warnings the game must log,
+    in the order the preload meets the files."""
+    folder = os.path.join(wd, "media")
+    os.mkdir(folder)
+    media = os.path.join(harness.GAME_DIR, "media")
+    broken = {"blinkfont15.xml": "missing", "carrot15.png": "missing",
+              "shoutfont15.xml": "noise", "bigfont15.png": "cut"}
+    for name in sorted(os.listdir(media)):
+        how = broken.get(name)
+        if how is None:
+            os.symlink(os.path.join(media, name), os.path.join(folder, name))
+        elif how == "noise":
+            bad_input.write_bytes(os.path.join(folder, name), bad_input.noise(4096, name))
+        elif how == "cut":
+            whole = bad_input.read_bytes(os.path.join(media, name))
+            bad_input.write_bytes(os.path.join(folder, name), whole[:len(whole) // 2])
+    return ["Warning: could not load media/blinkfont15.xml; using media/blinkfont.xml.",
+            "Warning: could not load media/carrot15.png; using media/carrot.png.",
+            "Warning: damaged media file skipped: media/shoutfont15.xml",
+            "Warning: could not load media/bigfont15.xml; using media/bigfont.xml."]
+
+
 class TextScale(unittest.TestCase):
+    def test_broken_larger_files_give_way_to_the_base_ones(self):
+        """A run from the title to the end screen at 1920x1080 with the larger files broken: the
+        base ones stand in, each broken file is warned about once, the game ends with 0."""
+        width, height = 1920, 1080
+        with harness.Session(screen="%dx%dx24" % (width + 64, height + 96)) as s:
+            wd = s.workdir(ini="[screen]\ndriver=software\nwidth=%d\nheight=%d\nbits=32\nfull=0\n"
+                           % (width, height), media=False)
+            expected = broken_larger_media(wd)
+            game = s.start("zarvik", wd)
+            bad_input.play_one_run(s, wd, game)
+            log = bad_input.log_of(wd)
+            self.assertEqual([l for l in log.splitlines() if l.startswith(("Error", "Warning"))],
+                             expected)
+
+
     def test_prompt_and_headline_keep_their_share_of_the_picture(self):
         shares = {}
         for width, height, scale in SIZES:
