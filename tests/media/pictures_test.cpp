@@ -68,11 +68,6 @@ TEST_P(AlphaIcon, isSquareWithTransparentCornersAndASolidMiddle)
 
 INSTANTIATE_TEST_SUITE_P(Media, AlphaIcon,
                          ::testing::Values(IconCase{"media/carrot.png", 64, 80},
-                                           // the same range, in proportion, at each picture scale
-                                           IconCase{"media/carrot15.png", 96, 120},
-                                           IconCase{"media/carrot20.png", 128, 160},
-                                           IconCase{"media/carrot25.png", 160, 200},
-                                           IconCase{"media/carrot30.png", 192, 240},
                                            IconCase{"media/icon16.png", 16, 16},
                                            IconCase{"media/icon22.png", 22, 22},
                                            IconCase{"media/icon24.png", 24, 24},
@@ -84,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Media, AlphaIcon,
                          [](const ::testing::TestParamInfo<IconCase>& i) {
                              std::string name = i.param.file;
                              name = name.substr(6, name.size() - 10);  // media/<name>.png
-                             return name.rfind("carrot", 0) == 0 ? name : "app" + name.substr(4);
+                             return name == "carrot" ? name : "app" + name.substr(4);
                          });
 
 class AppIcon : public ::testing::TestWithParam<u32> {};
@@ -110,26 +105,73 @@ TEST_P(AppIcon, keepsSolidPixelsOfItsOutlineColourAtItsOwnSize)
 
 INSTANTIATE_TEST_SUITE_P(Media, AppIcon, ::testing::Values(16u, 22u, 24u, 32u, 48u, 64u, 128u, 256u));
 
-class CarrotIcon : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(CarrotIcon, isOrange)
+u32 orangePixels(const Picture& icon, u32 side)
 {
-    LoaderDevice engine;
-    Picture icon(engine.video(), GetParam());
-    ASSERT_NE(icon.image, nullptr);
     u32 orange = 0;
-    for (u32 y = 0; y < icon.height(); ++y)
-        for (u32 x = 0; x < icon.width(); ++x) {
+    for (u32 y = 0; y < side; ++y)
+        for (u32 x = 0; x < side; ++x) {
             video::SColor c = icon.at(x, y);
             orange += c.getAlpha() == 255 && c.getRed() > 200 && c.getGreen() > 60 && c.getGreen() < 190 &&
                       c.getBlue() < 80;
         }
-    EXPECT_GT(orange, icon.width() * icon.height() / 10);
+    return orange;
 }
 
-INSTANTIATE_TEST_SUITE_P(Media, CarrotIcon,
-                         ::testing::Values("media/carrot.png", "media/carrot15.png", "media/carrot20.png",
-                                           "media/carrot25.png", "media/carrot30.png"));
+TEST(Sprites, carrotIconIsOrange)
+{
+    LoaderDevice engine;
+    Picture icon(engine.video(), "media/carrot.png");
+    ASSERT_NE(icon.image, nullptr);
+    ASSERT_NE(icon.image, nullptr);
+    EXPECT_GT(orangePixels(icon, icon.width()), icon.width() * icon.height() / 10);
+}
+
+struct LargerIconCase {
+    const char* file;
+    u32 art;   // pixels a side the carrot is drawn in: the base icon's 72 at the scale
+    u32 side;  // the picture's: a power of two, so that no renderer resizes it
+};
+
+class LargerCarrotIcon : public ::testing::TestWithParam<LargerIconCase> {};
+
+// The base icon drawn at the scale in the top-left corner, the rest of the square clear.
+TEST_P(LargerCarrotIcon, isTheBaseIconAtItsScaleInAPowerOfTwoSquare)
+{
+    const LargerIconCase& c = GetParam();
+    LoaderDevice engine;
+    Picture base(engine.video(), "media/carrot.png");
+    Picture icon(engine.video(), c.file);
+    ASSERT_TRUE(base.image && icon.image) << c.file;
+    EXPECT_EQ(icon.image->getColorFormat(), video::ECF_A8R8G8B8);
+    EXPECT_EQ(icon.width(), c.side);
+    EXPECT_EQ(icon.height(), c.side);
+    u32 outside = 0, solid = 0, baseSolid = 0;
+    for (u32 y = 0; y < icon.height(); ++y)
+        for (u32 x = 0; x < icon.width(); ++x) {
+            u32 alpha = icon.at(x, y).getAlpha();
+            if (x >= c.art || y >= c.art)
+                outside += alpha != 0;
+            solid += alpha == 255;
+        }
+    for (u32 y = 0; y < base.height(); ++y)
+        for (u32 x = 0; x < base.width(); ++x)
+            baseSolid += base.at(x, y).getAlpha() == 255;
+    EXPECT_EQ(outside, 0u) << "drawn beyond its place";
+    const float area = float(c.art * c.art) / float(base.width() * base.height());
+    EXPECT_NEAR(float(solid), baseSolid * area, baseSolid * area * 0.1f);
+    float orange = float(orangePixels(base, base.width())) * area;
+    EXPECT_NEAR(float(orangePixels(icon, c.art)), orange, orange * 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, LargerCarrotIcon,
+                         ::testing::Values(LargerIconCase{"media/carrot15.png", 108, 128},
+                                           LargerIconCase{"media/carrot20.png", 144, 256},
+                                           LargerIconCase{"media/carrot25.png", 180, 256},
+                                           LargerIconCase{"media/carrot30.png", 216, 256}),
+                         [](const ::testing::TestParamInfo<LargerIconCase>& i) {
+                             std::string name = i.param.file;
+                             return name.substr(6, name.size() - 10);  // media/<name>.png
+                         });
 
 class BitmapFont : public ::testing::TestWithParam<const char*> {};
 

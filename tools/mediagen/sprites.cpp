@@ -111,11 +111,19 @@ void paintCarrot(Canvas& c, float tipX, float tipY, float topX, float topY, floa
                flat(rgbaHex(0xffe0b0, 0.8f)));
 }
 
-// The counter's icon at a picture scale in tenths, drawn at that size rather than magnified.
+// The counter's icon at a picture scale in tenths, drawn at that size rather than magnified. A
+// larger one sits in the top-left corner of a transparent square whose side is a power of two:
+// the software renderer would shrink any other size to one and stretch it back on screen.
 Canvas carrotIcon(int tenths)
 {
     const float k = float(tenths) / 10.0f;
-    const int n = int(std::lround(72 * k));
+    int n = int(std::lround(72 * k));
+    if (tenths != 10) {
+        int side = 1;
+        while (side < n)
+            side *= 2;
+        n = side;
+    }
     Canvas c = makeCanvas(n, n, Rgba{0, 0, 0, 0});
     paintCarrot(c, 11 * k, 62 * k, 40 * k, 33 * k, 10.5f * k, 2.5f * k);
     return c;
