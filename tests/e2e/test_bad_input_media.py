@@ -40,16 +40,7 @@ def damage_warned(broken):
 def play_with_media(session, broken, how):
     """how: "missing", "noise" (4 KB of it) or "cut" (the first half of the real file)."""
     wd = session.workdir(ini=bad_input.SMALL_GAME, media=False)
-    folder = os.path.join(wd, "media")
-    os.mkdir(folder)
-    for name in media_files():
-        if name != broken:
-            os.symlink(os.path.join(MEDIA, name), os.path.join(folder, name))
-    if how == "noise":
-        bad_input.write_bytes(os.path.join(folder, broken), bad_input.noise(4096, broken))
-    elif how == "cut":
-        whole = bad_input.read_bytes(os.path.join(MEDIA, broken))
-        bad_input.write_bytes(os.path.join(folder, broken), whole[:len(whole) // 2])
+    bad_input.broken_media(wd, media_files(), {broken: how})
     game = session.start("zarvik", wd)
     log = bad_input.play_one_run(session, wd, game)
     lines = list(FONT_LINES.get(broken, []))

@@ -84,23 +84,12 @@ def measure(width, height, scale):
 
 
 def broken_larger_media(wd):
-    """A media folder of links to the generated files with the files for 1.5 times broken in each
-    way a folder can break: missing, noise, cut in half. Returns the warnings the game must log,
-    in the order the preload meets the files."""
-    folder = os.path.join(wd, "media")
-    os.mkdir(folder)
-    media = os.path.join(harness.GAME_DIR, "media")
-    broken = {"blinkfont15.xml": "missing", "carrot15.png": "missing",
-              "shoutfont15.xml": "noise", "bigfont15.png": "cut"}
-    for name in sorted(os.listdir(media)):
-        how = broken.get(name)
-        if how is None:
-            os.symlink(os.path.join(media, name), os.path.join(folder, name))
-        elif how == "noise":
-            bad_input.write_bytes(os.path.join(folder, name), bad_input.noise(4096, name))
-        elif how == "cut":
-            whole = bad_input.read_bytes(os.path.join(media, name))
-            bad_input.write_bytes(os.path.join(folder, name), whole[:len(whole) // 2])
+    """A media folder with the files for 1.5 times broken in each way a folder can break:
+    missing, noise, cut in half. Returns the warnings the game must log, in the order the preload
+    meets the files."""
+    names = sorted(os.listdir(os.path.join(harness.GAME_DIR, "media")))
+    bad_input.broken_media(wd, names, {"blinkfont15.xml": "missing", "carrot15.png": "missing",
+                                       "shoutfont15.xml": "noise", "bigfont15.png": "cut"})
     return ["Warning: could not load media/blinkfont15.xml; using media/blinkfont.xml.",
             "Warning: could not load media/carrot15.png; using media/carrot.png.",
             "Warning: damaged media file skipped: media/shoutfont15.xml",
