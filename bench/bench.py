@@ -139,27 +139,39 @@ def cpu_over(pid, seconds, sample=None):
     return 100.0 * (cpu_seconds(pid) - cpu0) / (time.monotonic() - wall0)
 
 
+def game_ini(driver, width, height):
+    return "[screen]\ndriver=%s\nwidth=%d\nheight=%d\nbits=32\nfull=0\n" % (driver, width, height)
+
+
+def start_game(s, ini, shim):
+    """Starts the game in a fresh working directory of session s with bench/presentlog.c noting
+    its frames, and waits for the title's first frame: (working directory, game, window, present
+    log, seconds to the preload's frame, seconds to the title's first frame)."""
+    import harness
+
+    wd = s.workdir(ini=ini)
+    log = os.path.join(wd, "present.log")
+    started = time.monotonic()
+    # the mix goes nowhere: writing it to a file on the disk would load the machine under test
+    game = s.start("zarvik", wd, extra_env={"LD_PRELOAD": shim, "ZARVIK_PRESENT_LOG": log,
+                                             "SDL_DISKAUDIOFILE": "/dev/null"})
+    wid = s.wait_window("^Zarvik - ")
+    s.activate(wid)
+    # the preload clears the window once; the next frame is the first step's, the title's
+    frames = harness.wait_for(lambda: (lambda p: p if len(p) >= 2 else None)(presents(log)),
+                              harness.WINDOW_TIMEOUT, "two presented frames")
+    return wd, game, wid, log, frames[0][0] - started, frames[1][0] - started
+
+
 def game_run(game_dir, shim, driver, width, height, seconds):
     """One game: start-up, the title, the window inactive, then a first run and its end screen."""
     import harness
 
     harness.GAME_DIR = game_dir
-    ini = "[screen]\ndriver=%s\nwidth=%d\nheight=%d\nbits=32\nfull=0\n" % (driver, width, height)
     result = {"driver": driver, "size": "%dx%d" % (width, height), "load_start": load()}
     with harness.Session(screen="%dx%dx24" % SCREEN) as s:
-        wd = s.workdir(ini=ini)
-        log = os.path.join(wd, "present.log")
-        started = time.monotonic()
-        # the mix goes nowhere: writing it to a file on the disk would load the machine under test
-        game = s.start("zarvik", wd, extra_env={"LD_PRELOAD": shim, "ZARVIK_PRESENT_LOG": log,
-                                                 "SDL_DISKAUDIOFILE": "/dev/null"})
-        wid = s.wait_window("^Zarvik - ")
-        s.activate(wid)
-        # the preload clears the window once; the next frame is the first step's, the title's
-        frames = harness.wait_for(lambda: (lambda p: p if len(p) >= 2 else None)(presents(log)),
-                                  harness.WINDOW_TIMEOUT, "two presented frames")
-        result["first_frame"] = frames[0][0] - started
-        result["title_frame"] = frames[1][0] - started
+        wd, game, wid, log, result["first_frame"], result["title_frame"] = start_game(
+            s, game_ini(driver, width, height), shim)
 
         # the title with its flowing stream: steps per second from the caption, and CPU
         harness.wait_for(lambda: FPS.search(s.window_name(wid)), harness.LOG_TIMEOUT, "a frame rate")
