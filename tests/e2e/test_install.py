@@ -17,8 +17,8 @@ PREFIX_NAME = "pre fix$"
 LAUNCHER = "^Zarvik Launcher$"
 GAME_CAPTION = "^Zarvik - "
 SETTINGS = "[screen]\ndriver=software\nwidth=800\nheight=600\nbits=32\nfull=0\n"
-DESKTOP_FILE = "org.zarvik.Zarvik.desktop"  # named by the AppStream id
-ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+DESKTOP_FILE = harness.identity()["appId"] + ".desktop"  # named by the AppStream id
+ICON_SIZES = tuple(harness.identity()["iconSizes"])
 MEDIA_TYPES = (".obj", ".mtl", ".b3d", ".png", ".xml", ".wav", ".ogg")
 
 
