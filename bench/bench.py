@@ -11,6 +11,8 @@
    run start and the first end screen (frame times from bench/presentlog.c).
 2. step_bench (Google Benchmark): one fixed step at the largest stream ten played runs reach.
 3. The soak test's table, and the media generator writing every file into an empty folder.
+4. Full screen beside a window of the same mode on a 1920x1080 screen (--full-screen: this alone,
+   its section of the page replaced).
 The machine's load is noted next to each figure: on a shared machine they move with it.
 The whole-program tests' harness (tests/e2e) must be on PYTHONPATH, as scripts/bench.sh puts it.
 """
@@ -137,27 +139,39 @@ def cpu_over(pid, seconds, sample=None):
     return 100.0 * (cpu_seconds(pid) - cpu0) / (time.monotonic() - wall0)
 
 
+def game_ini(driver, width, height):
+    return "[screen]\ndriver=%s\nwidth=%d\nheight=%d\nbits=32\nfull=0\n" % (driver, width, height)
+
+
+def start_game(s, ini, shim):
+    """Starts the game in a fresh working directory of session s with bench/presentlog.c noting
+    its frames, and waits for the title's first frame: (working directory, game, window, present
+    log, seconds to the preload's frame, seconds to the title's first frame)."""
+    import harness
+
+    wd = s.workdir(ini=ini)
+    log = os.path.join(wd, "present.log")
+    started = time.monotonic()
+    # the mix goes nowhere: writing it to a file on the disk would load the machine under test
+    game = s.start("zarvik", wd, extra_env={"LD_PRELOAD": shim, "ZARVIK_PRESENT_LOG": log,
+                                             "SDL_DISKAUDIOFILE": "/dev/null"})
+    wid = s.wait_window("^Zarvik - ")
+    s.activate(wid)
+    # the preload clears the window once; the next frame is the first step's, the title's
+    frames = harness.wait_for(lambda: (lambda p: p if len(p) >= 2 else None)(presents(log)),
+                              harness.WINDOW_TIMEOUT, "two presented frames")
+    return wd, game, wid, log, frames[0][0] - started, frames[1][0] - started
+
+
 def game_run(game_dir, shim, driver, width, height, seconds):
     """One game: start-up, the title, the window inactive, then a first run and its end screen."""
     import harness
 
     harness.GAME_DIR = game_dir
-    ini = "[screen]\ndriver=%s\nwidth=%d\nheight=%d\nbits=32\nfull=0\n" % (driver, width, height)
     result = {"driver": driver, "size": "%dx%d" % (width, height), "load_start": load()}
     with harness.Session(screen="%dx%dx24" % SCREEN) as s:
-        wd = s.workdir(ini=ini)
-        log = os.path.join(wd, "present.log")
-        started = time.monotonic()
-        # the mix goes nowhere: writing it to a file on the disk would load the machine under test
-        game = s.start("zarvik", wd, extra_env={"LD_PRELOAD": shim, "ZARVIK_PRESENT_LOG": log,
-                                                 "SDL_DISKAUDIOFILE": "/dev/null"})
-        wid = s.wait_window("^Zarvik - ")
-        s.activate(wid)
-        # the preload clears the window once; the next frame is the first step's, the title's
-        frames = harness.wait_for(lambda: (lambda p: p if len(p) >= 2 else None)(presents(log)),
-                                  harness.WINDOW_TIMEOUT, "two presented frames")
-        result["first_frame"] = frames[0][0] - started
-        result["title_frame"] = frames[1][0] - started
+        wd, game, wid, log, result["first_frame"], result["title_frame"] = start_game(
+            s, game_ini(driver, width, height), shim)
 
         # the title with its flowing stream: steps per second from the caption, and CPU
         harness.wait_for(lambda: FPS.search(s.window_name(wid)), harness.LOG_TIMEOUT, "a frame rate")
@@ -287,6 +301,46 @@ def full_screen_table(game_dir, shim, rounds, seconds):
     return rows
 
 
+FULL_SCREEN_HEADING = "## Full screen beside a window"
+
+
+def full_screen_section(game_dir, shim, rounds, seconds, started):
+    """The page's section on full screen, as lines."""
+    load0 = load()
+    rows = full_screen_table(game_dir, shim, rounds, seconds)
+    return [FULL_SCREEN_HEADING, "",
+            "Measured %s on %s. The same build on an Xvfb screen of 1920x1080 with openbox, each "
+            "mode in a window of its size and full screen (the picture drawn at the mode's size and "
+            "scaled to the screen), the two taking turns; the title for %.0f s of each of %d games "
+            "per configuration, medians. Steps per second from the caption, CPU of the game's "
+            "process (all its threads, the renderer's included) and of the X server, in percent of "
+            "one core; the extra CPU of full screen is the sum of both, full screen less window; "
+            "the largest gap between two presented frames (bench/presentlog.c)."
+            % (started, machine(), seconds, rounds), "",
+            table(["mode", "steps/s window / full", "game CPU % window / full",
+                   "X server CPU % window / full", "extra CPU of full screen, points",
+                   "largest gap ms window / full", "full-screen window"], rows), "",
+            "Load: %s at the start, %s at the end." % (load0, load()), ""]
+
+
+def replace_section(path, section):
+    """Puts section in place of the page's section under the same heading, or at its end."""
+    try:
+        with open(path) as f:
+            lines = f.read().split("\n")
+    except OSError:
+        lines = ["# Benchmarks", ""]
+    if section[0] in lines:
+        start = lines.index(section[0])
+        end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("## ")),
+                   len(lines))
+        lines[start:end] = section
+    else:
+        lines += [""] + section if lines and lines[-1] else section
+    with open(path, "w") as f:
+        f.write("\n".join(lines))
+
+
 def median(values):
     values = sorted(v for v in values if v == v)  # a figure a game could not give is left out
     n = len(values)
@@ -363,13 +417,11 @@ def main():
     started = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())
     shim = os.path.join(build, "bench", "presentlog.so")
     if args.full_screen:
-        rows = full_screen_table(os.path.join(build, "game"), shim, args.rounds, args.seconds)
-        text = table(["mode", "steps/s window / full", "game CPU % window / full",
-                      "X server CPU % window / full", "extra CPU of full screen, points",
-                      "largest gap ms window / full", "full-screen window"], rows)
-        print("Measured %s on %s, %d rounds of %.0f s on the title; load %s\n" % (
-            started, machine(), args.rounds, args.seconds, load()))
-        print(text)
+        section = full_screen_section(os.path.join(build, "game"), shim, args.rounds,
+                                      args.seconds, started)
+        print("\n".join(section))
+        if args.out:
+            replace_section(args.out, section)
         return
     builds = [("after", os.path.join(build, "game"))]
     if args.base:
@@ -519,6 +571,10 @@ def main():
                 "The test %s." % ("passed" if soaked["passed"] else "FAILED"), "", "```"] + \
                soaked["lines"] + ["```", "",
                 "Load: %s at the start, %s at the end." % soaked["load"], ""]
+
+    if not args.games_only and not args.only:
+        doc += full_screen_section(os.path.join(build, "game"), shim, args.rounds, args.seconds,
+                                   time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()))
 
     text = "\n".join(doc)
     print()

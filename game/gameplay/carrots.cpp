@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine.h"
+#include "picturescale.h"
 #include "random.h"
 #include "runner.h"
 #include "sound.h"
@@ -44,10 +45,11 @@ const float bigScaleAbove = 1.01f;  // a carrot scaled beyond this is the big on
 const int32_t smallPoints = 1;
 const int32_t bigPoints = 100;
 
-// The score display, in screen pixels from the top-left corner.
-const core::position2di iconCorner(30, 30);
-const int32_t counterX = 120;  // the counter's left edge
-const int32_t counterY = 65;   // and its vertical centre
+// The score display, in screen pixels from the top-left corner at scale 1.
+const int32_t iconLeft = 30, iconTop = 30;  // the icon's top-left corner
+const int32_t counterX = 120;               // the counter's left edge
+const int32_t counterY = 65;                // and its vertical centre
+const char* const carrotIconFile = "media/carrot.png";
 
 void dropEntry(size_t index)
 {
@@ -128,12 +130,21 @@ void pickupEffect(scene::ISceneNode* parent, const core::vector3df& position,
              static_cast<video::E_MATERIAL_TYPE>(materialType));
 }
 
+video::ITexture* carrotIconTexture()
+{
+    std::string file = scaledMediaToLoad(carrotIconFile, [](const char* larger, bool&) {
+        return engine.video->getTexture(larger) != nullptr;
+    });
+    return engine.video->getTexture(file.c_str());
+}
+
 void showCarrotHud()
 {
-    video::ITexture* texture = engine.video->getTexture("media/carrot.png");
+    video::ITexture* texture = carrotIconTexture();
     if (!texture)
         return;  // no icon; the counter still shows the count
-    carrotIcon = engine.gui->addImage(texture, iconCorner, true, nullptr, -1, nullptr);
+    core::position2di corner(scaledPixels(iconLeft), scaledPixels(iconTop));
+    carrotIcon = engine.gui->addImage(texture, corner, true, nullptr, -1, nullptr);
 }
 
 void updateCarrotCounter(int32_t count)
@@ -141,7 +152,8 @@ void updateCarrotCounter(int32_t count)
     if (counterText)
         counterText->remove();
     std::wstring text = widen(intToString(count));
-    counterText = staticText(text.c_str(), counterX, counterY, anchorLeftMiddle, blinkFontFile);
+    counterText = staticText(text.c_str(), scaledPixels(counterX), scaledPixels(counterY), anchorLeftMiddle,
+                             blinkFontFile);
 }
 
 void removeCarrotHud()

@@ -12,6 +12,10 @@ void placeCarrots(irr::scene::ISceneNode* platform);
 void collectCarrots();
 void pickupEffect(irr::scene::ISceneNode* parent, const irr::core::vector3df& position,
                   const char* textureFile, int32_t materialType);
+// The counter's icon drawn for the picture's size (the base one, with a warning, when that will
+// not load), or nullptr when none loads. showCarrotHud shows it; the preload reads it ahead.
+irr::video::ITexture* carrotIconTexture();
+// The icon and the counter sit at their base places scaled with the picture (picturescale.h).
 void showCarrotHud();
 void updateCarrotCounter(int32_t count);
 void removeCarrotHud();

@@ -7,6 +7,7 @@
 #include "gamestate.h"
 #include "highscore.h"
 #include "music.h"
+#include "picturescale.h"
 #include "platforms.h"
 #include "runner.h"
 #include "textconv.h"
@@ -19,7 +20,7 @@ namespace {
 TextHandle titlePrompt = noText;
 EndScreenTexts endTexts;
 
-const int32_t lineStep = 100;  // pixels from one end-screen line to the next
+const int32_t baseLineStep = 100;  // pixels from one end-screen line to the next, at scale 1
 
 // The element is freed by its parent, so the handle must not keep pointing at it.
 void removeElement(irr::gui::IGUIStaticText*& text)
@@ -49,6 +50,7 @@ void showEndScreen()
     removeCarrotHud();
 
     int32_t stored = readHighScore();
+    const int32_t lineStep = scaledPixels(baseLineStep);
     int32_t y = screenCenterY();
     bool record = carrotCount() > stored;
     // five lines after a record, four otherwise, centred on the middle of the screen

@@ -6,6 +6,7 @@
 #include "logline.h"
 #include "mediacheck.h"
 #include "overlayhooks.h"
+#include "picturescale.h"
 
 using namespace irr;
 
@@ -45,9 +46,19 @@ OverlayText* findText(TextHandle handle)
 }
 
 // A damaged font file counts as missing: the engine's loader would crash on it.
-gui::IGUIFont* overlayFont(const char* fontFile)
+gui::IGUIFont* intactFont(const char* fontFile)
 {
     return fontFileIntact(fontFile) ? engine.gui->getFont(fontFile) : nullptr;
+}
+
+// The font drawn for the picture's size; the base one (named by fontFile) when that is missing.
+gui::IGUIFont* overlayFont(const char* fontFile)
+{
+    std::string file = scaledMediaToLoad(fontFile, [](const char* larger, bool& warned) {
+        warned = !fontFileIntact(larger);  // the check has logged the damage itself
+        return !warned && engine.gui->getFont(larger) != nullptr;
+    });
+    return intactFont(file.c_str());
 }
 
 }  // namespace
@@ -187,4 +198,5 @@ std::vector<OverlayText>& overlayTextsForTests()
 void resetTextOverlay()
 {
     entries.clear();
+    resetPictureScale();
 }

@@ -22,6 +22,8 @@ struct OverlayText {
 const std::vector<OverlayText>& overlayTexts();
 
 // The three bitmap fonts, by the file name the GUI environment loads and caches them under.
+// These are their base sizes; on a tall picture each text takes the font drawn for its scale
+// (picturescale.h), the base one if that will not load.
 inline constexpr const char* blinkFontFile = "media/blinkfont.xml";  // prompts, counter, lines
 inline constexpr const char* shoutFontFile = "media/shoutfont.xml";  // announcements
 inline constexpr const char* bigFontFile = "media/bigfont.xml";      // the end screen's headline
@@ -31,10 +33,12 @@ inline constexpr int32_t anchorTopLeft = 0;     // (x, y) is the top-left corner
 inline constexpr int32_t anchorLeftMiddle = 3;  // x the left edge, y the vertical centre
 inline constexpr int32_t anchorCentre = 4;      // (x, y) is the centre
 
-// Reads a font into the GUI's cache ahead of its first text; a damaged or missing file is left
-// for that text to report.
+// Reads a font, at the picture's scale, into the GUI's cache ahead of its first text; a larger
+// font that fails is warned about now, a damaged or missing base font is left for that text to
+// report.
 void loadFont(const char* fontFile);
-// Forgets every entry; their elements go with the GUI environment. For the test reset.
+// Forgets every entry (their elements go with the GUI environment) and which larger fonts
+// loaded. For the test reset.
 void resetTextOverlay();
 // flag: one of the anchors above; any other logs an error and gives an empty box.
 irr::gui::IGUIStaticText* staticText(const wchar_t* text, int32_t x, int32_t y, int32_t flag,

@@ -35,8 +35,8 @@ const char* const effectFiles[] = {
     "media/la0.wav",   "media/la1.wav",   "media/la2.wav",   "media/die0.wav", "media/die1.wav",
     "media/die2.wav",  "media/speed.wav", "media/boom.wav",  "media/pop0.wav",
 };
-// the runner's and the pickups' stars, the carrot counter's icon
-const char* const runTextureFiles[] = {"media/star.png", "media/carrot.png"};
+// the runner's and the pickups' stars (the carrot counter's icon comes at the picture's size)
+const char* const runTextureFiles[] = {"media/star.png"};
 // A loaded mesh that never changes: OpenGL keeps it in buffers of its own instead of taking
 // every vertex again at each draw (the software renderer ignores the hint).
 void keepOnGraphicsCard(const char* file)
@@ -147,6 +147,7 @@ void preloadRunMedia()
             engine.scene->getMesh(file);
     for (const char* file : runTextureFiles)
         engine.video->getTexture(file);
+    carrotIconTexture();
     for (const char* file : runFontFiles)
         loadFont(file);
     for (const char* file : effectFiles)

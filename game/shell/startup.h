@@ -33,8 +33,9 @@ void createCameraAndLight();
 // is never game time: what the title shows (the platforms with their carrots and rabbits, the
 // prompt's font, the title track) before that frame, the rest (the runner, the stars, the
 // carrot icon, the other fonts, every effect and the other tracks) behind it. The first half
-// stops the clock, the second starts it again. A file that does not load is left to the code
-// that uses it, which reports it then.
+// stops the clock, the second starts it again. The fonts and the icon come only at the size the
+// picture uses; a larger one that does not load is warned about here, once. Any other file that
+// does not load is left to the code that uses it, which reports it then.
 void preloadTitleMedia();
 void preloadRunMedia();
 

@@ -39,6 +39,23 @@ def read_bytes(path):
         return None
 
 
+def broken_media(wd, names, broken):
+    """A media folder in wd of links to the generated files in names, except those in broken
+    (name: "missing", "noise" (4 KB of it) or "cut" (the first half of the real file))."""
+    media = os.path.join(harness.GAME_DIR, "media")
+    folder = os.path.join(wd, "media")
+    os.mkdir(folder)
+    for name in names:
+        how = broken.get(name)
+        if how is None:
+            os.symlink(os.path.join(media, name), os.path.join(folder, name))
+        elif how == "noise":
+            write_bytes(os.path.join(folder, name), noise(4096, name))
+        elif how == "cut":
+            whole = read_bytes(os.path.join(media, name))
+            write_bytes(os.path.join(folder, name), whole[:len(whole) // 2])
+
+
 def score_bytes(value):
     return struct.pack("<i", value)
 

@@ -5,6 +5,7 @@ opens its window, plays a run to its end screen and exits with 0; what it cannot
 Each row has its own working directory whose media folder links to the generated files, with the
 one file of the row taken out or replaced."""
 import os
+import re
 import time
 import unittest
 
@@ -22,8 +23,13 @@ FONT_LINES = {
 }
 
 
+# Fonts and the icon drawn for larger pictures: this small game never reads them, so a row of
+# their own would prove nothing; test_text_scale.py breaks them under a large picture.
+LARGER = re.compile(r"^(blinkfont|shoutfont|bigfont|carrot)\d\d(_\d+)?\.(xml|png)$")
+
+
 def media_files():
-    return sorted(os.listdir(MEDIA))
+    return sorted(name for name in os.listdir(MEDIA) if not LARGER.match(name))
 
 
 def damage_warned(broken):
@@ -34,16 +40,7 @@ def damage_warned(broken):
 def play_with_media(session, broken, how):
     """how: "missing", "noise" (4 KB of it) or "cut" (the first half of the real file)."""
     wd = session.workdir(ini=bad_input.SMALL_GAME, media=False)
-    folder = os.path.join(wd, "media")
-    os.mkdir(folder)
-    for name in media_files():
-        if name != broken:
-            os.symlink(os.path.join(MEDIA, name), os.path.join(folder, name))
-    if how == "noise":
-        bad_input.write_bytes(os.path.join(folder, broken), bad_input.noise(4096, broken))
-    elif how == "cut":
-        whole = bad_input.read_bytes(os.path.join(MEDIA, broken))
-        bad_input.write_bytes(os.path.join(folder, broken), whole[:len(whole) // 2])
+    bad_input.broken_media(wd, media_files(), {broken: how})
     game = session.start("zarvik", wd)
     log = bad_input.play_one_run(session, wd, game)
     lines = list(FONT_LINES.get(broken, []))

@@ -108,20 +108,73 @@ TEST_P(AppIcon, keepsSolidPixelsOfItsOutlineColourAtItsOwnSize)
 
 INSTANTIATE_TEST_SUITE_P(Media, AppIcon, ::testing::ValuesIn(themeIconSizes));
 
+u32 orangePixels(const Picture& icon, u32 side)
+{
+    u32 orange = 0;
+    for (u32 y = 0; y < side; ++y)
+        for (u32 x = 0; x < side; ++x) {
+            video::SColor c = icon.at(x, y);
+            orange += c.getAlpha() == 255 && c.getRed() > 200 && c.getGreen() > 60 && c.getGreen() < 190 &&
+                      c.getBlue() < 80;
+        }
+    return orange;
+}
+
 TEST(Sprites, carrotIconIsOrange)
 {
     LoaderDevice engine;
     Picture icon(engine.video(), "media/carrot.png");
     ASSERT_NE(icon.image, nullptr);
-    u32 orange = 0;
+    ASSERT_NE(icon.image, nullptr);
+    EXPECT_GT(orangePixels(icon, icon.width()), icon.width() * icon.height() / 10);
+}
+
+struct LargerIconCase {
+    const char* file;
+    u32 art;   // pixels a side the carrot is drawn in: the base icon's 72 at the scale
+    u32 side;  // the picture's: a power of two, so that no renderer resizes it
+};
+
+class LargerCarrotIcon : public ::testing::TestWithParam<LargerIconCase> {};
+
+// The base icon drawn at the scale in the top-left corner, the rest of the square clear.
+TEST_P(LargerCarrotIcon, isTheBaseIconAtItsScaleInAPowerOfTwoSquare)
+{
+    const LargerIconCase& c = GetParam();
+    LoaderDevice engine;
+    Picture base(engine.video(), "media/carrot.png");
+    Picture icon(engine.video(), c.file);
+    ASSERT_TRUE(base.image && icon.image) << c.file;
+    EXPECT_EQ(icon.image->getColorFormat(), video::ECF_A8R8G8B8);
+    EXPECT_EQ(icon.width(), c.side);
+    EXPECT_EQ(icon.height(), c.side);
+    u32 outside = 0, solid = 0, baseSolid = 0;
     for (u32 y = 0; y < icon.height(); ++y)
         for (u32 x = 0; x < icon.width(); ++x) {
-            video::SColor c = icon.at(x, y);
-            orange += c.getAlpha() == 255 && c.getRed() > 200 && c.getGreen() > 60 && c.getGreen() < 190 &&
-                      c.getBlue() < 80;
+            u32 alpha = icon.at(x, y).getAlpha();
+            if (x >= c.art || y >= c.art)
+                outside += alpha != 0;
+            solid += alpha == 255;
         }
-    EXPECT_GT(orange, icon.width() * icon.height() / 10);
+    for (u32 y = 0; y < base.height(); ++y)
+        for (u32 x = 0; x < base.width(); ++x)
+            baseSolid += base.at(x, y).getAlpha() == 255;
+    EXPECT_EQ(outside, 0u) << "drawn beyond its place";
+    const float area = float(c.art * c.art) / float(base.width() * base.height());
+    EXPECT_NEAR(float(solid), baseSolid * area, baseSolid * area * 0.1f);
+    float orange = float(orangePixels(base, base.width())) * area;
+    EXPECT_NEAR(float(orangePixels(icon, c.art)), orange, orange * 0.1f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Media, LargerCarrotIcon,
+                         ::testing::Values(LargerIconCase{"media/carrot15.png", 108, 128},
+                                           LargerIconCase{"media/carrot20.png", 144, 256},
+                                           LargerIconCase{"media/carrot25.png", 180, 256},
+                                           LargerIconCase{"media/carrot30.png", 216, 256}),
+                         [](const ::testing::TestParamInfo<LargerIconCase>& i) {
+                             std::string name = i.param.file;
+                             return name.substr(6, name.size() - 10);  // media/<name>.png
+                         });
 
 class BitmapFont : public ::testing::TestWithParam<const char*> {};
 
@@ -141,8 +194,107 @@ TEST_P(BitmapFont, hasEveryPrintableCharacter)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Media, BitmapFont,
-                         ::testing::Values("media/blinkfont.xml", "media/shoutfont.xml", "media/bigfont.xml"));
+const char* const fontFiles[] = {
+    "media/blinkfont.xml",   "media/shoutfont.xml",   "media/bigfont.xml",   "media/blinkfont15.xml",
+    "media/shoutfont15.xml", "media/bigfont15.xml",   "media/blinkfont20.xml", "media/shoutfont20.xml",
+    "media/bigfont20.xml",   "media/blinkfont25.xml", "media/shoutfont25.xml", "media/bigfont25.xml",
+    "media/blinkfont30.xml", "media/shoutfont30.xml", "media/bigfont30.xml",
+};
+
+INSTANTIATE_TEST_SUITE_P(Media, BitmapFont, ::testing::ValuesIn(fontFiles));
+
+// A larger font is the base one drawn at its scale: the same glyphs, cells as tall as the base's
+// times the scale within a pixel, letters and texts as large within a few percent, and its
+// pages no larger than the renderers take.
+struct ScaledFontCase {
+    const char* base;
+    const char* scaled;
+    float scale;
+};
+
+class ScaledFont : public ::testing::TestWithParam<ScaledFontCase> {};
+
+// Rows of the glyph's cell that hold solid white fill (the letter itself, not its rim or shadow).
+u32 fillRows(LoaderDevice& engine, gui::IGUIFontBitmap* font, wchar_t c)
+{
+    gui::IGUISpriteBank* bank = font->getSpriteBank();
+    const gui::SGUISprite& sprite = bank->getSprites()[font->getSpriteNoFromChar(&c)];
+    const core::recti& cell = bank->getPositions()[sprite.Frames[0].rectNumber];
+    Picture page(engine.video(), bank->getTexture(sprite.Frames[0].textureNumber)->getName().getPath().c_str());
+    if (!page.image)
+        return 0;
+    u32 rows = 0;
+    for (s32 y = cell.UpperLeftCorner.Y; y < cell.LowerRightCorner.Y; ++y) {
+        bool filled = false;
+        for (s32 x = cell.UpperLeftCorner.X; x < cell.LowerRightCorner.X && !filled; ++x) {
+            video::SColor p = page.at(u32(x), u32(y));
+            filled = p.getAlpha() > 200 && p.getRed() > 200;
+        }
+        rows += filled;
+    }
+    return rows;
+}
+
+TEST_P(ScaledFont, isTheBaseFontInProportion)
+{
+    const ScaledFontCase& c = GetParam();
+    LoaderDevice engine;
+    gui::IGUIFont* base = engine.gui()->getFont(c.base);
+    gui::IGUIFont* scaled = engine.gui()->getFont(c.scaled);
+    ASSERT_TRUE(base && scaled) << c.scaled;
+    auto* baseBitmap = static_cast<gui::IGUIFontBitmap*>(base);
+    auto* scaledBitmap = static_cast<gui::IGUIFontBitmap*>(scaled);
+
+    // every glyph's cell is the line's height
+    EXPECT_NEAR(float(scaled->getDimension(L"A").Height), base->getDimension(L"A").Height * c.scale, 1.0f);
+    // The letters themselves are hinted to whole pixels at each size (the base font's round
+    // letters lose their overshoot), so they follow the scale less closely than the cells.
+    for (wchar_t ch : {L'H', L'x', L'g', L'0'}) {
+        u32 baseInk = fillRows(engine, baseBitmap, ch);
+        ASSERT_GT(baseInk, 0u) << char(ch);
+        float want = baseInk * c.scale;
+        EXPECT_NEAR(float(fillRows(engine, scaledBitmap, ch)), want, want * 0.08f) << char(ch);
+    }
+    for (const wchar_t* text : {L"< press to play >", L"CONGRATULATIONS", L"GO!", L"Last High Score: 0123456789"}) {
+        float want = base->getDimension(text).Width * c.scale;
+        EXPECT_NEAR(float(scaled->getDimension(text).Width), want, want * 0.03f) << c.scaled;
+    }
+    // the same glyph set: every character the base has, and none it lacks
+    const wchar_t space = L' ';
+    const u32 baseSpace = baseBitmap->getSpriteNoFromChar(&space);
+    const u32 scaledSpace = scaledBitmap->getSpriteNoFromChar(&space);
+    for (wchar_t ch = 1; ch < 256; ++ch)
+        EXPECT_EQ(baseBitmap->getSpriteNoFromChar(&ch) == baseSpace, scaledBitmap->getSpriteNoFromChar(&ch) == scaledSpace)
+            << int(ch);
+    EXPECT_EQ(baseBitmap->getSpriteBank()->getSprites().size(), scaledBitmap->getSpriteBank()->getSprites().size());
+
+    gui::IGUISpriteBank* bank = scaledBitmap->getSpriteBank();
+    for (u32 i = 0; i < bank->getTextureCount(); ++i) {
+        Picture page(engine.video(), bank->getTexture(i)->getName().getPath().c_str());
+        ASSERT_NE(page.image, nullptr) << c.scaled << " page " << i;
+        EXPECT_LE(page.width(), 2048u) << c.scaled << " page " << i;
+        EXPECT_LE(page.height(), 2048u) << c.scaled << " page " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, ScaledFont,
+    ::testing::Values(ScaledFontCase{"media/blinkfont.xml", "media/blinkfont15.xml", 1.5f},
+                      ScaledFontCase{"media/blinkfont.xml", "media/blinkfont20.xml", 2.0f},
+                      ScaledFontCase{"media/blinkfont.xml", "media/blinkfont25.xml", 2.5f},
+                      ScaledFontCase{"media/blinkfont.xml", "media/blinkfont30.xml", 3.0f},
+                      ScaledFontCase{"media/shoutfont.xml", "media/shoutfont15.xml", 1.5f},
+                      ScaledFontCase{"media/shoutfont.xml", "media/shoutfont20.xml", 2.0f},
+                      ScaledFontCase{"media/shoutfont.xml", "media/shoutfont25.xml", 2.5f},
+                      ScaledFontCase{"media/shoutfont.xml", "media/shoutfont30.xml", 3.0f},
+                      ScaledFontCase{"media/bigfont.xml", "media/bigfont15.xml", 1.5f},
+                      ScaledFontCase{"media/bigfont.xml", "media/bigfont20.xml", 2.0f},
+                      ScaledFontCase{"media/bigfont.xml", "media/bigfont25.xml", 2.5f},
+                      ScaledFontCase{"media/bigfont.xml", "media/bigfont30.xml", 3.0f}),
+    [](const ::testing::TestParamInfo<ScaledFontCase>& i) {
+        std::string name = i.param.scaled;
+        return name.substr(6, name.size() - 10);  // media/<name>.xml
+    });
 
 TEST(BitmapFonts, sizesFitTheScreensTheyAreUsedOn)
 {

@@ -155,6 +155,35 @@ TEST(Startup, TheTitlesFirstFrameWaitsOnlyForWhatTheTitleShows)
     EXPECT_EQ(asked, expected);
 }
 
+// On a tall picture the preload reads the fonts and the icon drawn for its scale, and no other
+// size of them: the title's first frame and a run's start load nothing more.
+TEST(Startup, PreloadReadsOnlyTheSizesThePictureUses)
+{
+    ShellWorld world;
+    engine.pictureSize = core::dimension2du(1920, 1080);  // the chosen mode; scale 1.5
+    preloadTitleMedia();
+    std::set<std::string> textures = textureNames();
+    EXPECT_EQ(textures.count("blinkfont15.png"), 1u) << "the prompt's font";
+    EXPECT_EQ(textures.count("shoutfont15.png"), 0u) << "a run's font before the first frame";
+    preloadRunMedia();
+    textures = textureNames();
+    for (const char* texture : {"blinkfont15.png", "shoutfont15.png", "bigfont15.png", "carrot15.png"})
+        EXPECT_EQ(textures.count(texture), 1u) << texture;
+    for (const std::string& name : textures)
+        EXPECT_TRUE(name.find("font") == std::string::npos || name.find("15") != std::string::npos)
+            << name << ": a font of another size";
+    EXPECT_EQ(textures.count("carrot.png"), 0u);
+
+    openTitleScreen();
+    FrameLoop loop;
+    startFrameLoop(loop);
+    gameStep(loop);
+    gameEventReceiver.OnEvent(keyEvent(KEY_SPACE, true));
+    ASSERT_EQ(gameState(), GameState::Playing);
+    gameStep(loop);
+    EXPECT_EQ(textureNames(), textures) << "a texture loaded on the way";
+}
+
 // Answers for OBJ files before the engine's own loader, notes whether the clock was stopped,
 // and leaves the loading to the real loader.
 class ClockProbe : public scene::IMeshLoader {

@@ -1,5 +1,7 @@
 // Bitmap fonts from the DejaVu Sans Bold outlines: white glyphs (the game tints them) inside a
-// dark outline with a soft drop shadow, so they read over both the sky and the grass.
+// dark outline with a soft drop shadow, so they read over both the sky and the grass. Each font
+// is written at every picture scale the game uses, rendered afresh from the outline with its rim
+// and shadow in proportion, so that no text is ever magnified on screen.
 #include "generators.h"
 #include "pngfile.h"
 
@@ -11,11 +13,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 const char* const fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Some renderers refuse larger textures; a font that needs more spreads over several pages.
+const int largestPage = 2048;  // pixels a side
+const int cellGap = 2;         // pixels between cells, so filtering never bleeds into a neighbour
 
 struct FontStyle {
     const char* name;
@@ -35,6 +43,15 @@ struct Coverage {
         if (cx < 0 || cy < 0 || cx >= width || cy >= rows)
             return 0;
         return data[size_t(cy) * size_t(width) + size_t(cx)];
+    }
+    // Between pixels, for shadows that drop a fraction of a pixel; whole offsets read exactly.
+    float between(float x, float y) const
+    {
+        float fx0 = std::floor(x), fy0 = std::floor(y);
+        float fx = x - fx0, fy = y - fy0;
+        int x0 = int(fx0), y0 = int(fy0);
+        return float(at(x0, y0)) * (1 - fx) * (1 - fy) + float(at(x0 + 1, y0)) * fx * (1 - fy) +
+               float(at(x0, y0 + 1)) * (1 - fx) * fy + float(at(x0 + 1, y0 + 1)) * fx * fy;
     }
 };
 
@@ -63,15 +80,22 @@ bool render(FT_Glyph glyph, Coverage& out)
     return true;
 }
 
-bool loadGlyphs(FT_Face face, const FontStyle& style, int size, std::vector<Glyph>& glyphs)
+// size and outline in 1/64 pixel
+bool setSize(FT_Face face, long size)
 {
-    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(size)) != 0)
+    if (size % 64 == 0)
+        return FT_Set_Pixel_Sizes(face, 0, FT_UInt(size / 64)) == 0;
+    return FT_Set_Char_Size(face, 0, FT_F26Dot6(size), 72, 72) == 0;  // 72 dpi: points are pixels
+}
+
+bool loadGlyphs(FT_Face face, long size, long outline, std::vector<Glyph>& glyphs)
+{
+    if (!setSize(face, size))
         return false;
     FT_Stroker stroker;
     if (FT_Stroker_New(face->glyph->library, &stroker) != 0)
         return false;
-    FT_Stroker_Set(stroker, FT_Fixed(style.outline * 64), FT_STROKER_LINECAP_ROUND,
-                   FT_STROKER_LINEJOIN_ROUND, 0);
+    FT_Stroker_Set(stroker, FT_Fixed(outline), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
     glyphs.clear();
     bool ok = true;
     for (int ch = 32; ch < 127 && ok; ++ch) {
@@ -83,7 +107,7 @@ bool loadGlyphs(FT_Face face, const FontStyle& style, int size, std::vector<Glyp
         if (!ok)
             break;
         // A little extra spacing keeps one glyph's rim off its neighbour's face.
-        g.advance = int((face->glyph->advance.x + 32) >> 6) + style.outline;
+        g.advance = int((face->glyph->advance.x + outline + 32) >> 6);
         if (ch != ' ') {
             FT_Glyph stroked = glyph;
             ok = render(glyph, g.fill) && FT_Glyph_Copy(glyph, &stroked) == 0 &&
@@ -110,9 +134,16 @@ std::string escaped(char c)
     }
 }
 
-bool writeFont(FT_Face face, const FontStyle& style, const std::string& dir)
+// The base font's pixel size and the line it lays out: the scaled fonts are drawn in proportion.
+struct BaseLine {
+    int size = 0;
+    int baseline = 0;    // pixels from a cell's top to the baseline
+    int lineHeight = 0;  // pixels, every cell's height
+};
+
+BaseLine baseLine(FT_Face face, const FontStyle& style)
 {
-    std::vector<Glyph> glyphs;
+    BaseLine line;
     int size = style.pixelSize;
     if (size == 0) {
         // Advances alone decide the fit, so the search needs no rendering.
@@ -127,42 +158,40 @@ bool writeFont(FT_Face face, const FontStyle& style, const std::string& dir)
                 break;
         }
     }
-    if (!loadGlyphs(face, style, size, glyphs)) {
-        std::printf("Error: cannot render the glyphs of %s\n", style.name);
-        return false;
-    }
+    line.size = size;
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(size)) != 0)
+        return BaseLine();
     int ascent = int(std::ceil(face->size->metrics.ascender / 64.0));
     int descent = int(std::ceil(-face->size->metrics.descender / 64.0));
-    int baseline = style.outline + ascent;
-    int lineHeight = baseline + descent + style.outline + style.shadow;
+    line.baseline = style.outline + ascent;
+    line.lineHeight = line.baseline + descent + style.outline + style.shadow;
+    return line;
+}
 
-    // Each cell spans the pen range [x0, x1) that holds the ink, rim and shadow.
-    struct Cell {
-        int x0, x1, px, py;
-    };
-    std::vector<Cell> cells;
-    for (const Glyph& g : glyphs) {
-        int x0 = 0, x1 = g.advance;
-        if (g.code != ' ') {
-            x0 = std::min(0, g.rim.left);
-            x1 = std::max(x1, g.rim.left + g.rim.width + style.shadow);
-        }
-        cells.push_back({x0, x1, 0, 0});
-    }
-    // Pack rows of cells; keep the power-of-two page with the smallest area that is no more
-    // than twice as tall as wide (very long textures trouble some drivers).
+// Each cell spans the pen range [x0, x1) that holds the ink, rim and shadow, on page `page`.
+struct Cell {
+    int x0, x1, px, py, page;
+};
+
+// Rows of cells on one page: the power-of-two page with the smallest area that is no more than
+// twice as tall as wide (very long textures trouble some drivers). Without one within
+// largestPage, rows fill pages largestPage wide, each as tall as it needs in powers of two.
+// Returns each page's size.
+std::vector<std::pair<int, int>> packCells(std::vector<Cell>& cells, int lineHeight)
+{
     auto pack = [&](int width, bool place) {
         int x = 0, y = 0;
         for (Cell& c : cells) {
             if (x + (c.x1 - c.x0) > width) {
                 x = 0;
-                y += lineHeight + 2;
+                y += lineHeight + cellGap;
             }
             if (place) {
                 c.px = x;
                 c.py = y;
+                c.page = 0;
             }
-            x += c.x1 - c.x0 + 2;
+            x += c.x1 - c.x0 + cellGap;
         }
         int height = 1;
         while (height < y + lineHeight)
@@ -170,61 +199,128 @@ bool writeFont(FT_Face face, const FontStyle& style, const std::string& dir)
         return height;
     };
     int pageW = 0, pageH = 0;
-    for (int w = 256; w <= 4096; w *= 2) {
+    for (int w = 256; w <= largestPage; w *= 2) {
         int h = pack(w, false);
-        if (h <= 2 * w && (pageW == 0 || w * h < pageW * pageH)) {
+        if (h <= 2 * w && h <= largestPage && (pageW == 0 || w * h < pageW * pageH)) {
             pageW = w;
             pageH = h;
         }
     }
-    pack(pageW, true);
-    std::vector<uint8_t> page(size_t(pageW) * size_t(pageH) * 4, 0);
+    if (pageW != 0) {
+        pack(pageW, true);
+        return {{pageW, pageH}};
+    }
+    std::vector<std::pair<int, int>> pages;
+    int x = 0, y = 0, page = 0;
+    auto closePage = [&](int used) {
+        int height = 1;
+        while (height < used)
+            height *= 2;
+        pages.push_back({largestPage, height});
+    };
+    for (Cell& c : cells) {
+        if (x + (c.x1 - c.x0) > largestPage) {
+            x = 0;
+            y += lineHeight + cellGap;
+        }
+        if (y + lineHeight > largestPage) {
+            closePage(y - cellGap);
+            x = y = 0;
+            ++page;
+        }
+        c.px = x;
+        c.py = y;
+        c.page = page;
+        x += c.x1 - c.x0 + cellGap;
+    }
+    closePage(y + lineHeight);
+    return pages;
+}
+
+// The font at scale tenths/10 of the base: glyphs from the outline at that pixel size, rim and
+// shadow in proportion, and the cells' baseline and height the base's, scaled and rounded, so
+// every scale keeps the base's proportions within a pixel.
+bool writeFont(FT_Face face, const FontStyle& style, const BaseLine& base, int tenths, const std::string& dir)
+{
+    const std::string name = std::string(style.name) + (tenths == 10 ? "" : std::to_string(tenths));
+    const long size = std::lround(base.size * 64.0 * tenths / 10.0);  // 1/64 pixel
+    const long outline = std::lround(style.outline * 64.0 * tenths / 10.0);
+    const float shadow = float(style.shadow) * float(tenths) / 10.0f;  // pixels right and down
+    const int baseline = int(std::lround(base.baseline * tenths / 10.0));
+    const int lineHeight = int(std::lround(base.lineHeight * tenths / 10.0));
+    std::vector<Glyph> glyphs;
+    if (!loadGlyphs(face, size, outline, glyphs)) {
+        std::printf("Error: cannot render the glyphs of %s\n", name.c_str());
+        return false;
+    }
+
+    std::vector<Cell> cells;
+    for (const Glyph& g : glyphs) {
+        int x0 = 0, x1 = g.advance;
+        if (g.code != ' ') {
+            x0 = std::min(0, g.rim.left);
+            x1 = std::max(x1, g.rim.left + g.rim.width + int(std::ceil(shadow)));
+        }
+        cells.push_back({x0, x1, 0, 0, 0});
+    }
+    std::vector<std::pair<int, int>> pageSizes = packCells(cells, lineHeight);
+    std::vector<std::vector<uint8_t>> pages;
+    for (const auto& [w, h] : pageSizes)
+        pages.emplace_back(size_t(w) * size_t(h) * 4, 0);
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const Glyph& g = glyphs[i];
         const Cell& c = cells[i];
+        const int pageW = pageSizes[size_t(c.page)].first;
+        std::vector<uint8_t>& page = pages[size_t(c.page)];
         for (int y = 0; y < lineHeight; ++y)
             for (int x = 0; x < c.x1 - c.x0; ++x) {
                 int penX = c.x0 + x, up = baseline - y;
                 float fill = g.fill.at(penX, up) / 255.0f;
                 float rim = std::max(fill, g.rim.at(penX, up) / 255.0f);
-                float shadow = 0.5f * g.rim.at(penX - style.shadow, up + style.shadow) / 255.0f;
+                float dropped = g.rim.between(float(penX) - shadow, float(up) + shadow);
+                float a = 0.5f * dropped / 255.0f;
                 // Shadow under rim under fill; rim and shadow are black, the fill white.
-                float a = shadow;
-                float white = 0;
                 a = rim + a * (1 - rim);
-                white = fill;  // premultiplied white amount
+                float white = fill;  // premultiplied white amount
                 uint8_t* px = &page[(size_t(c.py + y) * size_t(pageW) + size_t(c.px + x)) * 4];
                 uint8_t grey = a > 0 ? uint8_t(std::lround(std::min(1.0f, white / a) * 255)) : 255;
                 px[0] = px[1] = px[2] = grey;
                 px[3] = uint8_t(std::lround(a * 255));
             }
     }
-    std::string pageName = std::string(style.name) + ".png";
-    if (!writePng(dir + "/" + pageName, pageW, pageH, page)) {
-        std::printf("Error: cannot write %s\n", pageName.c_str());
-        return false;
+    std::vector<std::string> pageNames;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        std::string pageName = name + (pages.size() == 1 ? "" : "_" + std::to_string(p)) + ".png";
+        // the base pages keep their bytes; the larger ones are many times their size
+        if (!writePng(dir + "/" + pageName, pageSizes[p].first, pageSizes[p].second, pages[p], tenths != 10)) {
+            std::printf("Error: cannot write %s\n", pageName.c_str());
+            return false;
+        }
+        pageNames.push_back(pageName);
     }
-    std::string xmlPath = dir + "/" + style.name + ".xml";
+    std::string xmlPath = dir + "/" + name + ".xml";
     FILE* f = std::fopen(xmlPath.c_str(), "wb");
     if (!f) {
         std::printf("Error: cannot write %s\n", xmlPath.c_str());
         return false;
     }
     std::fprintf(f, "<?xml version=\"1.0\"?>\n<font type=\"bitmap\">\n");
-    std::fprintf(f, "  <Texture index=\"0\" filename=\"%s\" hasAlpha=\"true\" />\n", pageName.c_str());
+    for (size_t p = 0; p < pageNames.size(); ++p)
+        std::fprintf(f, "  <Texture index=\"%zu\" filename=\"%s\" hasAlpha=\"true\" />\n", p, pageNames[p].c_str());
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const Cell& c = cells[i];
-        std::fprintf(f, "  <c c=\"%s\" i=\"0\" r=\"%d, %d, %d, %d\" u=\"%d\" o=\"%d\" />\n",
-                     escaped(glyphs[i].code).c_str(), c.px, c.py, c.px + c.x1 - c.x0, c.py + lineHeight,
+        std::fprintf(f, "  <c c=\"%s\" i=\"%d\" r=\"%d, %d, %d, %d\" u=\"%d\" o=\"%d\" />\n",
+                     escaped(glyphs[i].code).c_str(), c.page, c.px, c.py, c.px + c.x1 - c.x0, c.py + lineHeight,
                      c.x0, glyphs[i].advance - c.x1);
     }
     std::fprintf(f, "</font>\n");
     return std::fclose(f) == 0;
 }
 
-}  // namespace
 
-bool writeFonts(const std::string& dir)
+// One font at every scale, with a FreeType library of its own (a library is not shared between
+// threads).
+bool writeFontScales(const FontStyle& style, const std::string& dir)
 {
     FT_Library lib;
     if (FT_Init_FreeType(&lib) != 0) {
@@ -237,15 +333,32 @@ bool writeFonts(const std::string& dir)
         FT_Done_FreeType(lib);
         return false;
     }
-    const FontStyle styles[] = {
+    BaseLine base = baseLine(face, style);
+    bool ok = base.size > 0;
+    ok = ok && writeFont(face, style, base, 10, dir);
+    for (int tenths : largerScaleTenths)
+        ok = ok && writeFont(face, style, base, tenths, dir);
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    return ok;
+}
+
+}  // namespace
+
+bool writeFonts(const std::string& dir)
+{
+    static const FontStyle styles[] = {
         {"blinkfont", 36, 3, 2, nullptr, 0},
         {"bigfont", 0, 4, 3, "CONGRATULATIONS", 620},
         {"shoutfont", 104, 6, 5, nullptr, 0},
     };
-    bool ok = true;
-    for (const FontStyle& s : styles)
-        ok = ok && writeFont(face, s, dir);
-    FT_Done_Face(face);
-    FT_Done_FreeType(lib);
-    return ok;
+    // The fonts share nothing, so each renders on its own thread: the large scales would
+    // otherwise double the generator's time. The bytes do not depend on the order.
+    bool ok[std::size(styles)] = {};
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < std::size(styles); ++i)
+        workers.emplace_back([&, i] { ok[i] = writeFontScales(styles[i], dir); });
+    for (std::thread& t : workers)
+        t.join();
+    return std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; });
 }

@@ -3,7 +3,7 @@
 #include <png.h>
 #include <cstdio>
 
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, bool quick)
 {
     if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4)
         return false;
@@ -24,7 +24,12 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         return false;
     }
     png_init_io(png, f);
-    png_set_compression_level(png, 6);
+    if (quick) {
+        png_set_compression_level(png, 3);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    } else {
+        png_set_compression_level(png, 6);
+    }
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

@@ -110,11 +110,21 @@ void paintCarrot(Canvas& c, float tipX, float tipY, float topX, float topY, floa
                flat(rgbaHex(0xffe0b0, 0.8f)));
 }
 
-Canvas carrotIcon()
+// The counter's icon at a picture scale in tenths, drawn at that size rather than magnified. A
+// larger one sits in the top-left corner of a transparent square whose side is a power of two:
+// the software renderer would shrink any other size to one and stretch it back on screen.
+Canvas carrotIcon(int tenths)
 {
-    const int n = 72;
+    const float k = float(tenths) / 10.0f;
+    int n = int(std::lround(72 * k));
+    if (tenths != 10) {
+        int side = 1;
+        while (side < n)
+            side *= 2;
+        n = side;
+    }
     Canvas c = makeCanvas(n, n, Rgba{0, 0, 0, 0});
-    paintCarrot(c, 11, 62, 40, 33, 10.5f, 2.5f);
+    paintCarrot(c, 11 * k, 62 * k, 40 * k, 33 * k, 10.5f * k, 2.5f * k);
     return c;
 }
 
@@ -188,8 +198,13 @@ bool save(const std::string& dir, const char* name, const Canvas& c)
 
 bool writeSprites(const std::string& dir)
 {
-    if (!save(dir, "star.png", star()) || !save(dir, "carrot.png", carrotIcon()))
+    if (!save(dir, "star.png", star()) || !save(dir, "carrot.png", carrotIcon(10)))
         return false;
+    for (int tenths : largerScaleTenths) {
+        const std::string name = "carrot" + std::to_string(tenths) + ".png";
+        if (!save(dir, name.c_str(), carrotIcon(tenths)))
+            return false;
+    }
     // every size of the desktop's icon theme; the launcher's own window icon is the 48-pixel one
     for (int size : themeIconSizes) {
         const std::string name = "icon" + std::to_string(size) + ".png";
