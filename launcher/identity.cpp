@@ -10,22 +10,18 @@
 #include <unistd.h>
 
 #include "logline.h"
-
-namespace {
-// the 48-pixel one is the launcher's own; the others let a dock or task switcher pick
-const int windowIconSizes[] = {16, 32, 48, 64, 128};
-}  // namespace
+#include "zarvikidentity.h"
 
 void nameLauncherWindows()
 {
     // GTK takes the window class from these when a window is realised; on Wayland the
     // application id, which must be the desktop file's for the desktop to find name and icon
-    g_set_prgname("zarvik");
+    g_set_prgname(windowInstanceName);
 #ifdef GDK_WINDOWING_WAYLAND
     if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()))
-        g_set_prgname(ZARVIK_APP_ID);
+        g_set_prgname(appId);
 #endif
-    gdk_set_program_class("Zarvik");
+    gdk_set_program_class(windowClassName);
     g_set_application_name("Zarvik");
 
     // A Windows program carries its icon inside; ours lies in the media folder beside the
@@ -37,6 +33,7 @@ void nameLauncherWindows()
     std::string folder(exe, size_t(length));
     folder = folder.substr(0, folder.rfind('/') + 1) + "media/";
     GList* icons = nullptr;
+    // the 48-pixel one is the launcher's own; the others let a dock or task switcher pick
     for (int size : windowIconSizes) {
         const std::string path = folder + "icon" + std::to_string(size) + ".png";
         GError* error = nullptr;

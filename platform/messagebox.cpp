@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <gtk/gtk.h>
 
+#include "zarvikidentity.h"
+
 namespace {
 ErrorBoxHandler errorBoxHandler = nullptr;
 }
@@ -21,8 +23,8 @@ void showErrorBox(const std::string& text)
     // A program that named itself keeps its name; otherwise GTK would make the class from the
     // executable's file name ("launcher"), and a dock would not group the box with the game.
     if (!g_get_prgname()) {
-        g_set_prgname("zarvik");
-        gdk_set_program_class("Zarvik");
+        g_set_prgname(windowInstanceName);
+        gdk_set_program_class(windowClassName);
     }
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fprintf(stderr, "Error: %s\n", text.c_str());

@@ -2,7 +2,7 @@
 #include <string>
 
 // An error message box with no owner: title "Error", the error icon, one OK button, the window
-// class "zarvik"/"Zarvik" unless the program set its own through GLib first.
+// class of the game's windows unless the program set its own through GLib first.
 // Blocks until it is closed. Without a display the text goes to standard error.
 void showErrorBox(const std::string& text);
 

@@ -10,14 +10,9 @@
 
 #include "logline.h"
 #include "x11window.h"
+#include "zarvikidentity.h"
 
 namespace {
-
-// what the desktop file's StartupWMClass names; the launcher's GTK windows carry the same
-char windowInstance[] = "zarvik";
-char windowClass[] = "Zarvik";
-// the icon theme's sizes a task switcher picks from; more would only fatten the property
-const int windowIconSizes[] = {16, 32, 48, 64, 128};
 
 void warn(const char* text)
 {
@@ -61,7 +56,11 @@ void nameGameWindow(irr::IrrlichtDevice* device)
         XCloseDisplay(display);
         return;
     }
-    XClassHint hint{windowInstance, windowClass};
+    // the desktop file's StartupWMClass; the launcher's GTK windows carry the same. Xlib wants
+    // writable strings.
+    std::string instance = windowInstanceName;
+    std::string windowClass = windowClassName;
+    XClassHint hint{instance.data(), windowClass.data()};
     XSetClassHint(display, window, &hint);
     const std::vector<unsigned long> icon = iconData(device->getVideoDriver());
     if (icon.empty())

@@ -5,6 +5,7 @@ and temporary working directories holding links to the staged executables and me
 captured with SDL's disk driver. Every process started here is killed by its process group when
 the session closes, whatever happened in the test.
 """
+import json
 import os
 import re
 import shutil
@@ -21,8 +22,25 @@ GAME_DIR = os.path.abspath(GAME_DIR)
 # Generous limits: these tests must hold on a busy 2-core machine.
 WINDOW_TIMEOUT = 90
 LOG_TIMEOUT = 60
-# what xprop says of every window of ours: the desktop file's StartupWMClass
-ZARVIK_CLASS = 'WM_CLASS(STRING) = "zarvik", "Zarvik"'
+_identity = None
+
+
+def identity():
+    """What the build names the game by (ids, window class, icon sizes), from the build tree's
+    identity.json: ZARVIK_IDENTITY, else the one beside GAME_DIR."""
+    global _identity
+    if _identity is None:
+        path = os.environ.get("ZARVIK_IDENTITY") or os.path.join(os.path.dirname(GAME_DIR),
+                                                                  "identity.json")
+        with open(path, encoding="utf-8") as f:
+            _identity = json.load(f)
+    return _identity
+
+
+def zarvik_class():
+    """What xprop says of every window of ours: the desktop file's StartupWMClass."""
+    return 'WM_CLASS(STRING) = "%s", "%s"' % (identity()["windowInstance"],
+                                               identity()["windowClass"])
 
 
 class TimeoutFailure(AssertionError):

@@ -76,7 +76,8 @@ def window_facts(s, wid):
 def game_window(s):
     """The game's window by its class: its caption is written only while it has the focus."""
     return harness.wait_for(
-        lambda: (s.x("xdotool", "search", "--onlyvisible", "--class", "Zarvik").split() or [None])[-1],
+        lambda: (s.x("xdotool", "search", "--onlyvisible", "--class",
+                     harness.identity()["windowClass"]).split() or [None])[-1],
         harness.WINDOW_TIMEOUT, "the game's window")
 
 
@@ -381,7 +382,7 @@ class LauncherOnWayland(unittest.TestCase):
                     r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)',
                     harness.read_text(os.path.join(wd, "launcher.stderr")))),
                 harness.WINDOW_TIMEOUT, "the launcher's application id")
-            self.assertEqual(app_id, "org.zarvik.Zarvik")
+            self.assertEqual(app_id, harness.identity()["appId"])
         finally:
             for proc in (launcher, weston):
                 if proc is not None and proc.poll() is None:

@@ -17,8 +17,9 @@ PREFIX_NAME = "pre fix$"
 LAUNCHER = "^Zarvik Launcher$"
 GAME_CAPTION = "^Zarvik - "
 SETTINGS = "[screen]\ndriver=software\nwidth=800\nheight=600\nbits=32\nfull=0\n"
-DESKTOP_FILE = "org.zarvik.Zarvik.desktop"  # named by the AppStream id
-ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+APP_ID = harness.identity()["appId"]
+DESKTOP_FILE = APP_ID + ".desktop"  # named by the AppStream id
+ICON_SIZES = tuple(harness.identity()["iconSizes"])
 MEDIA_TYPES = (".obj", ".mtl", ".b3d", ".png", ".xml", ".wav", ".ogg")
 
 
@@ -123,7 +124,7 @@ class Installed(unittest.TestCase):
         self.assertIn("icon48.png", media)
         expected = {"games/zarvik", "lib/games/zarvik/zarvik", "lib/games/zarvik/launcher",
                     "lib/games/zarvik/media", "share/applications/" + DESKTOP_FILE,
-                    "share/metainfo/org.zarvik.Zarvik.metainfo.xml", "share/man/man6/zarvik.6.gz",
+                    "share/metainfo/%s.metainfo.xml" % APP_ID, "share/man/man6/zarvik.6.gz",
                     "share/doc/zarvik/copyright", "share/doc/zarvik/changelog.gz"}
         expected |= {"share/icons/hicolor/%dx%d/apps/zarvik.png" % (n, n) for n in ICON_SIZES}
         expected |= {"share/games/zarvik/media/" + n for n in media}

@@ -243,7 +243,7 @@ class LauncherDialog(unittest.TestCase):
         program, wid = self.open_launcher(s.workdir())
         icon = s.x("xprop", "-id", str(wid), "_NET_WM_ICON")
         self.assertIn("Icon (48 x 48)", icon)
-        self.assertEqual(s.window_class(wid), harness.ZARVIK_CLASS)
+        self.assertEqual(s.window_class(wid), harness.zarvik_class())
         s.close_window(wid)
         self.finish(program)
 
@@ -264,7 +264,7 @@ class LauncherWithTheGame(unittest.TestCase):
             game = s.wait_window(r"^Zarvik - \[Burning")
             self.assertEqual(s.geometry(game), (640, 480))
             # the software renderer does not hand out its window; the game finds it itself
-            self.assertEqual(s.window_class(game), harness.ZARVIK_CLASS)
+            self.assertEqual(s.window_class(game), harness.zarvik_class())
             self.assertIn("Icon (48 x 48)", s.x("xprop", "-id", str(game), "_NET_WM_ICON"))
             s.key(game, "Escape")
             s.window_gone(game)
@@ -277,7 +277,7 @@ class LauncherOnOtherScreens(unittest.TestCase):
             program = s.start("launcher", wd, audio=False)
             box = s.wait_window("^Error$")
             self.assertEqual(s.find_windows(TITLE), [])
-            self.assertEqual(s.window_class(box), harness.ZARVIK_CLASS)
+            self.assertEqual(s.window_class(box), harness.zarvik_class())
             s.key(box, "Return")
             self.assertEqual(program.wait(), 0)
             self.assertFalse(os.path.exists(os.path.join(wd, "launcher.ini")))

@@ -1,9 +1,11 @@
 // Sprites, icons and the bitmap fonts, loaded the way the game and the launcher load them.
 #include "loaderdevice.h"
+#include "zarvikidentity.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace irr;
 
@@ -40,16 +42,25 @@ TEST(Sprites, starIsBrightOnBlackForAdditiveBlending)
 }
 
 struct IconCase {
-    const char* file;
+    std::string file;
     u32 minSize, maxSize;
 };
+
+// the carrot counter, and the application icon at every size it is drawn at
+std::vector<IconCase> alphaIcons()
+{
+    std::vector<IconCase> cases{{"media/carrot.png", 64, 80}};
+    for (int size : themeIconSizes)
+        cases.push_back({"media/icon" + std::to_string(size) + ".png", u32(size), u32(size)});
+    return cases;
+}
 
 class AlphaIcon : public ::testing::TestWithParam<IconCase> {};
 
 TEST_P(AlphaIcon, isSquareWithTransparentCornersAndASolidMiddle)
 {
     LoaderDevice engine;
-    Picture icon(engine.video(), GetParam().file);
+    Picture icon(engine.video(), GetParam().file.c_str());
     ASSERT_NE(icon.image, nullptr);
     EXPECT_EQ(icon.image->getColorFormat(), video::ECF_A8R8G8B8);
     EXPECT_EQ(icon.width(), icon.height());
@@ -67,22 +78,14 @@ TEST_P(AlphaIcon, isSquareWithTransparentCornersAndASolidMiddle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, AlphaIcon,
-                         ::testing::Values(IconCase{"media/carrot.png", 64, 80},
-                                           IconCase{"media/icon16.png", 16, 16},
-                                           IconCase{"media/icon22.png", 22, 22},
-                                           IconCase{"media/icon24.png", 24, 24},
-                                           IconCase{"media/icon32.png", 32, 32},
-                                           IconCase{"media/icon48.png", 48, 48},
-                                           IconCase{"media/icon64.png", 64, 64},
-                                           IconCase{"media/icon128.png", 128, 128},
-                                           IconCase{"media/icon256.png", 256, 256}),
+                         ::testing::ValuesIn(alphaIcons()),
                          [](const ::testing::TestParamInfo<IconCase>& i) {
                              std::string name = i.param.file;
                              name = name.substr(6, name.size() - 10);  // media/<name>.png
                              return name == "carrot" ? name : "app" + name.substr(4);
                          });
 
-class AppIcon : public ::testing::TestWithParam<u32> {};
+class AppIcon : public ::testing::TestWithParam<int> {};
 
 // An icon scaled down from a bigger one has its outlines and eyes smeared into the colours
 // around them; one drawn at its own size keeps whole pixels of the outline colour.
@@ -103,7 +106,7 @@ TEST_P(AppIcon, keepsSolidPixelsOfItsOutlineColourAtItsOwnSize)
     EXPECT_GE(solid, 8u) << file;
 }
 
-INSTANTIATE_TEST_SUITE_P(Media, AppIcon, ::testing::Values(16u, 22u, 24u, 32u, 48u, 64u, 128u, 256u));
+INSTANTIATE_TEST_SUITE_P(Media, AppIcon, ::testing::ValuesIn(themeIconSizes));
 
 u32 orangePixels(const Picture& icon, u32 side)
 {

@@ -10,10 +10,11 @@ import subprocess
 import unittest
 import xml.etree.ElementTree as ET
 
+import harness
 import package
 
-APP_ID = "org.zarvik.Zarvik"
-ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+APP_ID = harness.identity()["appId"]
+ICON_SIZES = tuple(harness.identity()["iconSizes"])
 
 
 def run(*args, env=None):
@@ -76,7 +77,8 @@ class PackageFiles(unittest.TestCase):
         code, out, err = run("desktop-file-validate", entry)
         self.assertEqual((code, out + err), (0, ""))
         keys = dict(re.findall(r"^([A-Za-z]+)=(.*)$", read(entry), re.M))
-        self.assertEqual(keys["StartupWMClass"], "Zarvik")  # the class half of WM_CLASS
+        # the class half of WM_CLASS
+        self.assertEqual(keys["StartupWMClass"], harness.identity()["windowClass"])
         self.assertEqual((keys["Exec"], keys["TryExec"], keys["Icon"]),
                          ("/usr/games/zarvik", "/usr/games/zarvik", "zarvik"))
 

@@ -41,7 +41,7 @@ class UnpackedPackage(unittest.TestCase):
         return program
 
     def assert_named(self, session, wid, what):
-        self.assertEqual(session.window_class(wid), harness.ZARVIK_CLASS, what)
+        self.assertEqual(session.window_class(wid), harness.zarvik_class(), what)
         icon = session.x("xprop", "-id", str(wid), "_NET_WM_ICON")
         for size in (16, 48):
             self.assertIn("Icon (%d x %d)" % (size, size), icon, what)

@@ -3,6 +3,7 @@
 #include "canvas.h"
 #include "generators.h"
 #include "pngfile.h"
+#include "zarvikidentity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +13,6 @@
 namespace {
 
 const float pi = 3.14159265358979f;
-// the sizes of the desktop's icon theme; the launcher's own window icon is the 48-pixel one
-const int appIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // A rotated ellipse (angle in radians), grown by `grow` pixels for outlines.
 std::function<bool(float, float)> ellipse(float cx, float cy, float rx, float ry, float angle, float grow = 0)
@@ -206,7 +205,8 @@ bool writeSprites(const std::string& dir)
         if (!save(dir, name.c_str(), carrotIcon(tenths)))
             return false;
     }
-    for (int size : appIconSizes) {
+    // every size of the desktop's icon theme; the launcher's own window icon is the 48-pixel one
+    for (int size : themeIconSizes) {
         const std::string name = "icon" + std::to_string(size) + ".png";
         if (!save(dir, name.c_str(), appIcon(size)))
             return false;
