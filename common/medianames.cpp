@@ -19,6 +19,14 @@ std::string fallSoundFile(int32_t number)
     return numberedName(fallSoundPrefix, number, effectSuffix);
 }
 
+std::vector<std::string> platformMeshFiles()
+{
+    std::vector<std::string> files;
+    for (int32_t i = 0; i < platformMeshCount; ++i)
+        files.push_back(platformMeshFile(i));
+    return files;
+}
+
 std::string scaledMediaName(const std::string& baseFile, int32_t tenths)
 {
     std::string file = baseFile;
@@ -66,9 +74,7 @@ std::vector<std::string> soundEffectFiles()
 
 std::vector<std::string> generatedMediaFiles()
 {
-    std::vector<std::string> files;
-    for (int32_t i = 0; i < platformMeshCount; ++i)
-        files.push_back(platformMeshFile(i));
+    std::vector<std::string> files = platformMeshFiles();
     for (const char* file : {platformMaterialFile, grassTextureFile, earthTextureFile,
                              carrotMeshFile, carrotMaterialFile, runnerMeshFile,
                              sittingRabbitMeshFile, starTextureFile, carrotIconFile})

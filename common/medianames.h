@@ -68,6 +68,8 @@ inline constexpr FontPages fontPages[] = {
 std::string platformMeshFile(int32_t number);
 std::string jumpSoundFile(int32_t number);
 std::string fallSoundFile(int32_t number);
+// Every platform mesh, by number.
+std::vector<std::string> platformMeshFiles();
 // baseFile drawn at tenths/10 of its size: the tenths before the extension
 // ("media/blinkfont.xml" 15 gives "media/blinkfont15.xml"); at 10 baseFile itself.
 std::string scaledMediaName(const std::string& baseFile, int32_t tenths);

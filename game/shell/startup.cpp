@@ -123,8 +123,7 @@ void preloadTitleMedia()
     engine.timer->stop();
     drawFrame();
     // the mesh cache keeps them for the platform spawns
-    for (int32_t i = 0; i < platformMeshCount; ++i) {
-        const std::string file = platformMeshFile(i);
+    for (const std::string& file : platformMeshFiles()) {
         engine.scene->getMesh(file.c_str());
         keepOnGraphicsCard(file.c_str());
     }

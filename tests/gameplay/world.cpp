@@ -24,9 +24,7 @@ long draws = 0;
 // every mesh the game loads
 std::vector<std::string> meshFiles()
 {
-    std::vector<std::string> files;
-    for (int32_t i = 0; i < platformMeshCount; ++i)
-        files.push_back(platformMeshFile(i));
+    std::vector<std::string> files = platformMeshFiles();
     for (const char* file : {runnerMeshFile, sittingRabbitMeshFile, carrotMeshFile})
         files.push_back(file);
     return files;
