@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine.h"
+#include "medianames.h"
 #include "picturescale.h"
 #include "random.h"
 #include "runner.h"
@@ -49,7 +50,6 @@ const int32_t bigPoints = 100;
 const int32_t iconLeft = 30, iconTop = 30;  // the icon's top-left corner
 const int32_t counterX = 120;               // the counter's left edge
 const int32_t counterY = 65;                // and its vertical centre
-const char* const carrotIconFile = "media/carrot.png";
 
 void dropEntry(size_t index)
 {
@@ -78,7 +78,7 @@ void placeCarrots(scene::ISceneNode* platform)
     }
 
     for (int32_t i = 0; i < n; ++i) {
-        scene::IAnimatedMesh* mesh = engine.scene->getMesh("media/carrotsmall.obj");
+        scene::IAnimatedMesh* mesh = engine.scene->getMesh(carrotMeshFile);
         scene::IAnimatedMeshSceneNode* node = engine.scene->addAnimatedMeshSceneNode(
             mesh, platform, -1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 0),
             core::vector3df(1, 1, 1), false);
@@ -108,10 +108,10 @@ void collectCarrots()
         }
         if (reached) {
             if (carrot->getScale().X > bigScaleAbove) {
-                playOneShot("media/boom.wav", effectMode);
+                playOneShot(bigCarrotSoundFile, effectMode);
                 score += bigPoints;
             } else {
-                playOneShot("media/pop0.wav", effectMode);
+                playOneShot(carrotSoundFile, effectMode);
                 score += smallPoints;
             }
             pickupEffect(parent, carrot->getPosition(), starTextureFile,

@@ -6,11 +6,11 @@
 #include "carrots.h"
 #include "engine.h"
 #include "mediacheck.h"
+#include "medianames.h"
 #include "gamestate.h"
 #include "random.h"
 #include "runner.h"
 #include "sound.h"
-#include "textconv.h"
 #include "testhooks.h"
 #include "textoverlay.h"
 
@@ -34,7 +34,6 @@ const int32_t speedUpGap = 50;          // milliseconds added to both gap bounds
 const float speedUpStepMax = 1.0f;      // world units added to the largest height step
 const double speedNoticeSeconds = 3.5;  // how long "< administering speed >" blinks
 
-const int32_t platformMeshes = 3;     // media/plat0.obj .. plat2.obj
 const int32_t decoratedPercent = 30;  // platforms that carry a sitting rabbit
 const double millisecondsPerSecond = 1000.0;
 const float farAway = 100000.0f;  // answer of the distance queries when there is no platform
@@ -80,7 +79,7 @@ scene::IAnimatedMeshSceneNode* addMeshNode(const char* file, scene::ISceneNode* 
 // decoration never changes the rest of the stream.
 void decorate(scene::IAnimatedMeshSceneNode* platform)
 {
-    scene::IAnimatedMeshSceneNode* node = addMeshNode("media/rabbit2.b3d", platform);
+    scene::IAnimatedMeshSceneNode* node = addMeshNode(sittingRabbitMeshFile, platform);
     float turn = randomUnit();
     float a = randomSigned();
     float b = randomUnit();
@@ -116,7 +115,7 @@ void spawnPlatform(int32_t now)
     if (stream.lastSpawnTime != 0 && due >= now)
         return;
 
-    std::string file = numberedName("media/plat", std::rand() % platformMeshes, ".obj");
+    std::string file = platformMeshFile(std::rand() % platformMeshCount);
     scene::IAnimatedMeshSceneNode* node = addMeshNode(file.c_str(), nullptr);
     if (!node)
         return;  // no mesh: the schedule stays due, the next step tries again
@@ -172,7 +171,7 @@ void updateSpeed(double dt)
 {
     stream.speedUpTimer += dt;
     if (stream.speedUpTimer > speedUpInterval && !runnerDead()) {
-        playOneShot("media/speed.wav", speedUpMode);
+        playOneShot(speedUpSoundFile, speedUpMode);
         blinkText(L"< administering speed >", screenCenterY(), speedNoticeSeconds);
         stream.speedUpTimer = 0.0;
         stream.speed += speedUpSpeed;

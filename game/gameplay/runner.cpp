@@ -5,10 +5,10 @@
 
 #include "engine.h"
 #include "mediacheck.h"
+#include "medianames.h"
 #include "platforms.h"
 #include "sound.h"
 #include "stars.h"
-#include "textconv.h"
 #include "testhooks.h"
 #include "textoverlay.h"
 
@@ -38,9 +38,8 @@ void createRunner()
 {
     // Without its mesh the rabbit is an invisible node: the run, the camera and the score
     // still work, and the engine has already logged the missing file.
-    const char* meshFile = "media/rabbit.b3d";
     scene::IAnimatedMesh* mesh =
-        meshFileIntact(meshFile) ? engine.scene->getMesh(meshFile) : nullptr;
+        meshFileIntact(runnerMeshFile) ? engine.scene->getMesh(runnerMeshFile) : nullptr;
     // A skinned mesh's box follows the pose it was last animated to, and a new node copies it:
     // the first frame's pose gives the same probes on every run.
     if (mesh)
@@ -135,7 +134,7 @@ void jump()
         runner.fallSpeed = -runner.jumpStrength;
         runner.jumpStrength /= 2.0f;
     }
-    playOneShot(numberedName("media/la", std::rand() % 3, ".wav"), effectMode);
+    playOneShot(jumpSoundFile(std::rand() % jumpSoundCount), effectMode);
 }
 
 bool touchesRunner(scene::ISceneNode* node)
@@ -157,7 +156,7 @@ bool checkFall()
         return false;
     float depth = runner.runnerNode->getAbsolutePosition().Y - lowestPlatformY();
     if (depth < deathDepth && !runner.dead) {
-        playOneShot(numberedName("media/die", std::rand() % 3, ".wav"), effectMode);
+        playOneShot(fallSoundFile(std::rand() % fallSoundCount), effectMode);
         runner.dead = true;
     }
     return depth < overDepth;

@@ -15,8 +15,6 @@ struct StarEmission {
 extern const StarEmission trailStars;   // behind and below the running rabbit
 extern const StarEmission pickupStars;  // rising in all directions from a collected carrot
 
-inline constexpr const char* starTextureFile = "media/star.png";
-
 irr::scene::IParticleSystemSceneNode* addStars(irr::scene::ISceneManager* scene,
                                                irr::video::IVideoDriver* video,
                                                irr::scene::ISceneNode* parent,

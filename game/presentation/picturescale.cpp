@@ -5,6 +5,7 @@
 
 #include "engine.h"
 #include "logline.h"
+#include "medianames.h"
 
 namespace {
 
@@ -35,14 +36,7 @@ int32_t scaledPixels(int32_t pixels)
 
 std::string scaledMediaFile(const char* baseFile)
 {
-    int32_t tenths = pictureScaleTenths(engine.pictureSize);
-    std::string file = baseFile;
-    if (tenths == 10)
-        return file;
-    size_t dot = file.rfind('.');
-    if (dot == std::string::npos || file.find('/', dot) != std::string::npos)
-        dot = file.size();
-    return file.insert(dot, std::to_string(tenths));
+    return scaledMediaName(baseFile, pictureScaleTenths(engine.pictureSize));
 }
 
 std::string scaledMediaToLoad(const char* baseFile,

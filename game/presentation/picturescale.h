@@ -14,8 +14,8 @@ int32_t pictureScaleTenths(const irr::core::dimension2du& picture);
 // Pixels laid out for the base size, at the scale of engine.pictureSize, rounded.
 int32_t scaledPixels(int32_t pixels);
 
-// The file drawn for the scale of engine.pictureSize, named after its tenths
-// ("media/blinkfont.xml" gives "media/blinkfont15.xml"); at scale 1 the base file itself.
+// The file drawn for the scale of engine.pictureSize, as scaledMediaName (medianames.h) names it;
+// at scale 1 the base file itself.
 std::string scaledMediaFile(const char* baseFile);
 
 // The file to load for baseFile at the picture's scale: the larger one while `loads` takes it,

@@ -6,6 +6,7 @@
 #include "engine.h"
 #include "gamestate.h"
 #include "highscore.h"
+#include "medianames.h"
 #include "music.h"
 #include "picturescale.h"
 #include "platforms.h"
@@ -40,7 +41,7 @@ void showTitleScreen()
 
     // the pose the follow camera takes for a runner standing at its start point
     followWithCamera(core::vector3df(0.0f, startHeight, 0.0f));
-    playMusic("media/main_loop.ogg");
+    playMusic(titleMusicFile);
 }
 
 void showEndScreen()
@@ -74,7 +75,7 @@ void showEndScreen()
     std::wstring lastScore = L"Last High Score: " + widen(intToString(stored));
     endTexts.lastScore = staticText(lastScore.c_str(), x, y, anchorCentre, blinkFontFile);
 
-    playMusic("media/end_loop.ogg");
+    playMusic(endMusicFile);
 }
 
 void removeTitleScreen()

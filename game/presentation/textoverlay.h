@@ -5,6 +5,8 @@
 #include <irrlicht.h>
 #include <vector>
 
+#include "medianames.h"
+
 // A managed text is named by a serial number that is never reused, so a handle stays valid
 // (or plainly stale) while other entries come and go. noText means "no handle".
 using TextHandle = uint32_t;
@@ -21,12 +23,8 @@ struct OverlayText {
 // The entries in creation order, to read.
 const std::vector<OverlayText>& overlayTexts();
 
-// The three bitmap fonts, by the file name the GUI environment loads and caches them under.
-// These are their base sizes; on a tall picture each text takes the font drawn for its scale
-// (picturescale.h), the base one if that will not load.
-inline constexpr const char* blinkFontFile = "media/blinkfont.xml";  // prompts, counter, lines
-inline constexpr const char* shoutFontFile = "media/shoutfont.xml";  // announcements
-inline constexpr const char* bigFontFile = "media/bigfont.xml";      // the end screen's headline
+// The texts take the three fonts of medianames.h by their base sizes; on a tall picture each
+// text takes the font drawn for its scale (picturescale.h), the base one if that will not load.
 
 // Where a staticText sits on its point (x, y), in screen pixels.
 inline constexpr int32_t anchorTopLeft = 0;     // (x, y) is the top-left corner

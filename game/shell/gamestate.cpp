@@ -8,6 +8,7 @@
 #include "flowhooks.h"
 #include "highscore.h"
 #include "logline.h"
+#include "medianames.h"
 #include "music.h"
 #include "picture.h"
 #include "platforms.h"
@@ -63,7 +64,7 @@ void startRun()
     logLine("NEW GAME %i\n", std::rand());
     createRunner();
     showCarrotHud();
-    playMusic("media/ingame_loop.ogg");
+    playMusic(runMusicFile);
 }
 
 void leaveEndScreen()

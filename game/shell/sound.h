@@ -56,4 +56,4 @@ inline constexpr int soundOutputDriver = 2;
 inline constexpr int soundOptionFlags = 0x1D;
 inline constexpr const char* soundVersion = "0.6";
 inline constexpr int effectMode = 0;   // a one-shot effect
-inline constexpr int speedUpMode = 2;  // the speed-up's one-shot, "media/speed.wav"
+inline constexpr int speedUpMode = 2;  // the speed-up's one-shot, speedUpSoundFile

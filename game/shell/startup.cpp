@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include <cstdio>
+#include <string>
 
 #include "carrots.h"
 #include "engine.h"
@@ -8,6 +9,7 @@
 #include "gamestate.h"
 #include "logline.h"
 #include "mediacheck.h"
+#include "medianames.h"
 #include "music.h"
 #include "picture.h"
 #include "sound.h"
@@ -22,21 +24,14 @@ const int32_t largestWindowSide = 16384;
 
 // The title's first frame waits only for what the title shows: the platform stream with its
 // carrots and rabbits, the prompt's font, the title track. The rest loads behind that frame.
-const char* const platformMeshFiles[] = {"media/plat0.obj", "media/plat1.obj", "media/plat2.obj"};
-const char* const carrotMeshFile = "media/carrotsmall.obj";
-const char* const titleMeshFiles[] = {carrotMeshFile, "media/rabbit2.b3d"};
-const char* const runMeshFiles[] = {"media/rabbit.b3d"};
+const char* const titleMeshFiles[] = {carrotMeshFile, sittingRabbitMeshFile};
+const char* const runMeshFiles[] = {runnerMeshFile};
 const char* const runFontFiles[] = {shoutFontFile, bigFontFile};
-const char* const titleMusicFile = "media/main_loop.ogg";
-const char* const runMusicFiles[] = {"media/ingame_loop.ogg", "media/end_loop.ogg"};
-// Every sound the game plays, read ahead so that no first play stalls a pass: the effects
+// Every sound the game plays is read ahead so that no first play stalls a pass: the effects
 // decoded whole, the music tracks opened for streaming.
-const char* const effectFiles[] = {
-    "media/la0.wav",   "media/la1.wav",   "media/la2.wav",   "media/die0.wav", "media/die1.wav",
-    "media/die2.wav",  "media/speed.wav", "media/boom.wav",  "media/pop0.wav",
-};
+const char* const runMusicFiles[] = {runMusicFile, endMusicFile};
 // the runner's and the pickups' stars (the carrot counter's icon comes at the picture's size)
-const char* const runTextureFiles[] = {"media/star.png"};
+const char* const runTextureFiles[] = {starTextureFile};
 // A loaded mesh that never changes: OpenGL keeps it in buffers of its own instead of taking
 // every vertex again at each draw (the software renderer ignores the hint).
 void keepOnGraphicsCard(const char* file)
@@ -128,9 +123,9 @@ void preloadTitleMedia()
     engine.timer->stop();
     drawFrame();
     // the mesh cache keeps them for the platform spawns
-    for (const char* file : platformMeshFiles) {
-        engine.scene->getMesh(file);
-        keepOnGraphicsCard(file);
+    for (const std::string& file : platformMeshFiles()) {
+        engine.scene->getMesh(file.c_str());
+        keepOnGraphicsCard(file.c_str());
     }
     for (const char* file : titleMeshFiles)
         if (meshFileIntact(file))
@@ -150,8 +145,8 @@ void preloadRunMedia()
     carrotIconTexture();
     for (const char* file : runFontFiles)
         loadFont(file);
-    for (const char* file : effectFiles)
-        preloadEffect(file);
+    for (const std::string& file : soundEffectFiles())
+        preloadEffect(file.c_str());
     for (const char* file : runMusicFiles)
         preloadMusic(file);
     engine.timer->start();

@@ -21,12 +21,12 @@ protected:
     void SetUp() override
     {
         World::SetUp();
-        useBox("media/plat0.obj", platformSize);
-        useBox("media/plat1.obj", platformSize);
-        useBox("media/plat2.obj", platformSize);
-        useBox("media/rabbit.b3d", core::vector3df(4, 4, 4));
-        useBox("media/rabbit2.b3d", core::vector3df(2, 2, 2));
-        useBox("media/carrotsmall.obj", core::vector3df(1, 1, 1));  // reach 2 + 1.732
+        useBox(platformMeshFile(0), platformSize);
+        useBox(platformMeshFile(1), platformSize);
+        useBox(platformMeshFile(2), platformSize);
+        useBox(runnerMeshFile, core::vector3df(4, 4, 4));
+        useBox(sittingRabbitMeshFile, core::vector3df(2, 2, 2));
+        useBox(carrotMeshFile, core::vector3df(1, 1, 1));  // reach 2 + 1.732
     }
 
     // The carrots a platform got from one placement, made from scripted draws.
@@ -186,7 +186,7 @@ TEST_F(Carrots, TwoInOneStepEachSoundAndSparkle)
     EXPECT_EQ(rowSparkle[0]->getPosition(), core::vector3df(0, 6, 0));
     EXPECT_EQ(bigSparkle[0]->getPosition(), core::vector3df(5, 6, 1));
     expectStars(static_cast<scene::IParticleSystemSceneNode*>(rowSparkle[0]),
-                core::vector3df(0, 0.05f, 0), 10, 20, 2000, 360, "media/star.png");
+                core::vector3df(0, 0.05f, 0), 10, 20, 2000, 360, starTextureFile);
 
     // the counter shows the sum at the end of the pass
     gui::IGUIElement* text = counter();

@@ -22,11 +22,11 @@ protected:
     void SetUp() override
     {
         World::SetUp();
-        useBox("media/plat0.obj", platformSize);
-        useBox("media/plat1.obj", platformSize);
-        useBox("media/plat2.obj", platformSize);
-        useBox("media/carrotsmall.obj", core::vector3df(1, 1, 1));
-        useBox("media/rabbit2.b3d", core::vector3df(2, 2, 2));
+        useBox(platformMeshFile(0), platformSize);
+        useBox(platformMeshFile(1), platformSize);
+        useBox(platformMeshFile(2), platformSize);
+        useBox(carrotMeshFile, core::vector3df(1, 1, 1));
+        useBox(sittingRabbitMeshFile, core::vector3df(2, 2, 2));
     }
 };
 
@@ -145,7 +145,7 @@ TEST_F(Platforms, PassTimeIsTheLengthOverTheSpeedTruncated)
 
 TEST_F(Platforms, SpawnDrawsInOrder)
 {
-    useBox("media/plat2.obj", core::vector3df(10, 4, 30));
+    useBox(platformMeshFile(2), core::vector3df(10, 4, 30));
     setGameStateForTests(GameState::Playing);
     platformStreamForTests().spawnPosition.Y = 7.0f;
     scriptRand({
@@ -190,8 +190,8 @@ TEST_F(Platforms, SpawnDrawsInOrder)
 TEST_F(Platforms, DecorationStartsOnADrawnFrameOfTheAnimation)
 {
     useMediaFiles();  // the generated rabbit is animated
-    useBox("media/plat0.obj", platformSize);
-    scene::IAnimatedMesh* mesh = engine.scene->getMesh("media/rabbit2.b3d");
+    useBox(platformMeshFile(0), platformSize);
+    scene::IAnimatedMesh* mesh = engine.scene->getMesh(sittingRabbitMeshFile);
     ASSERT_NE(mesh, nullptr) << "media/rabbit2.b3d is missing";
     scene::IAnimatedMeshSceneNode* probe = engine.scene->addAnimatedMeshSceneNode(mesh);
     int32_t endFrame = probe->getEndFrame();
@@ -448,9 +448,9 @@ TEST_F(Platforms, MissingMeshesSkipNodesWithoutTouchingTheSchedule)
     EXPECT_EQ(platformStream().gapTime, 10);
 
     // platforms there, carrots and decoration missing: the draws are spent all the same
-    useBox("media/plat0.obj", platformSize);
-    useBox("media/plat1.obj", platformSize);
-    useBox("media/plat2.obj", platformSize);
+    useBox(platformMeshFile(0), platformSize);
+    useBox(platformMeshFile(1), platformSize);
+    useBox(platformMeshFile(2), platformSize);
     scriptRand({0, 0, 0, 50, 1000, 1000, 1, 0, 0, 0, 0, 0, 0, 0, 0});
     spawnPlatform(700);
     EXPECT_EQ(scriptedLeft(), 0u);

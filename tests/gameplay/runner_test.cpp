@@ -20,9 +20,9 @@ protected:
     void SetUp() override
     {
         World::SetUp();
-        useBox("media/rabbit.b3d", core::vector3df(4, 4, 4));  // halfHeight 2
-        useBox("media/plat0.obj", platformSize);
-        useBox("media/plat1.obj", core::vector3df(20, 10, 200));
+        useBox(runnerMeshFile, core::vector3df(4, 4, 4));  // halfHeight 2
+        useBox(platformMeshFile(0), platformSize);
+        useBox(platformMeshFile(1), core::vector3df(20, 10, 200));
     }
 
     static void run(double seconds)
@@ -75,7 +75,7 @@ TEST_F(RunnerTest, CreatesTheRabbitWithItsStarTrail)
     EXPECT_EQ(runnerState().trailNode->getParent(), node);
     EXPECT_EQ(runnerState().trailNode->getPosition(), core::vector3df(1, 1, 2));
     expectStars(runnerState().trailNode, core::vector3df(0, -0.025f, -0.025f), 40, 50, 1000, 20,
-                "media/star.png");
+                starTextureFile);
     EXPECT_EQ(countNodes(), before + 2);
 
     removeRunner();
@@ -114,7 +114,7 @@ TEST_F(RunnerTest, AProbeInsideAPlatformStartsTheRunnerToo)
 {
     createRunner();
     // 200 long: it reaches the runner while its centre is still 100 away
-    addPlatform(core::vector3df(0, 15, 100), "media/plat1.obj");
+    addPlatform(core::vector3df(0, 15, 100), platformMeshFile(1));
     ASSERT_GT(nearestPlatformDistance(core::vector3df(0, 20, 0)), 40.0f);
     updateRunner(subStep);
     EXPECT_TRUE(runnerState().started);
@@ -333,9 +333,9 @@ TEST_F(RunnerTest, AfterDeathTheCameraStaysAndKeepsLooking)
 TEST_F(RunnerTest, ReachIgnoresSidewaysDistanceAndScale)
 {
     createRunner();
-    useBox("media/carrotsmall.obj", core::vector3df(1, 1, 1));  // diagonal 1.732
+    useBox(carrotMeshFile, core::vector3df(1, 1, 1));  // diagonal 1.732
     scene::ISceneNode* carrot =
-        engine.scene->addAnimatedMeshSceneNode(engine.scene->getMesh("media/carrotsmall.obj"));
+        engine.scene->addAnimatedMeshSceneNode(engine.scene->getMesh(carrotMeshFile));
     carrot->setScale(core::vector3df(4, 4, 4));
     struct Case {
         core::vector3df at;
@@ -359,7 +359,7 @@ TEST_F(RunnerTest, ReachIgnoresSidewaysDistanceAndScale)
 TEST_F(RunnerTest, WithoutItsMeshTheRunnerStillPlays)
 {
     useMediaFiles();
-    useBox("media/plat0.obj", platformSize);
+    useBox(platformMeshFile(0), platformSize);
     TempWorkingFolder noMedia("zarvik-nomedia");
 
     createRunner();

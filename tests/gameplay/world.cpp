@@ -21,9 +21,14 @@ namespace {
 std::deque<int> script;
 long draws = 0;
 
-const char* const meshFiles[] = {"media/plat0.obj", "media/plat1.obj", "media/plat2.obj",
-                                 "media/rabbit.b3d", "media/rabbit2.b3d",
-                                 "media/carrotsmall.obj"};
+// every mesh the game loads
+std::vector<std::string> meshFiles()
+{
+    std::vector<std::string> files = platformMeshFiles();
+    for (const char* file : {runnerMeshFile, sittingRabbitMeshFile, carrotMeshFile})
+        files.push_back(file);
+    return files;
+}
 
 class DeviceEnvironment : public ::testing::Environment {
 public:
@@ -103,31 +108,32 @@ void World::TearDown()
     script.clear();
 }
 
-void World::useBox(const char* file, const core::vector3df& size)
+void World::useBox(const std::string& file, const core::vector3df& size)
 {
     scene::IMeshCache* cache = engine.scene->getMeshCache();
-    if (scene::IAnimatedMesh* old = cache->getMeshByName(file))
+    if (scene::IAnimatedMesh* old = cache->getMeshByName(file.c_str()))
         cache->removeMesh(old);
     scene::IMesh* box = engine.scene->getGeometryCreator()->createCubeMesh(size);
     scene::SAnimatedMesh* mesh = new scene::SAnimatedMesh(box);
     mesh->recalculateBoundingBox();
     box->drop();
-    cache->addMesh(file, mesh);
+    cache->addMesh(file.c_str(), mesh);
     mesh->drop();
 }
 
 void World::useMediaFiles()
 {
     scene::IMeshCache* cache = engine.scene->getMeshCache();
-    for (const char* file : meshFiles)
-        if (scene::IAnimatedMesh* old = cache->getMeshByName(file))
+    for (const std::string& file : meshFiles())
+        if (scene::IAnimatedMesh* old = cache->getMeshByName(file.c_str()))
             cache->removeMesh(old);
 }
 
-scene::IAnimatedMeshSceneNode* World::addPlatform(const core::vector3df& at, const char* file)
+scene::IAnimatedMeshSceneNode* World::addPlatform(const core::vector3df& at,
+                                                  const std::string& file)
 {
     scene::IAnimatedMeshSceneNode* node =
-        engine.scene->addAnimatedMeshSceneNode(engine.scene->getMesh(file));
+        engine.scene->addAnimatedMeshSceneNode(engine.scene->getMesh(file.c_str()));
     node->setPosition(at);
     node->updateAbsolutePosition();
     platformStreamForTests().platforms.push_back(node);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "medianames.h"
 #include "recordingsound.h"
 
 // rand() for these tests: values queued with scriptRand() come first, then the C library's own
@@ -22,12 +23,12 @@ protected:
     void TearDown() override;
 
     // Puts a box of the given size, centred on its origin, in the mesh cache under a media name.
-    static void useBox(const char* file, const irr::core::vector3df& size);
+    static void useBox(const std::string& file, const irr::core::vector3df& size);
     // Forgets cached meshes so the media files are read again.
     static void useMediaFiles();
     // A platform node appended to the stream at a given place.
-    static irr::scene::IAnimatedMeshSceneNode* addPlatform(const irr::core::vector3df& at,
-                                                           const char* file = "media/plat0.obj");
+    static irr::scene::IAnimatedMeshSceneNode* addPlatform(
+        const irr::core::vector3df& at, const std::string& file = platformMeshFile(0));
     // Scene nodes below the root, the root itself not counted.
     static int countNodes(irr::scene::ISceneNode* node = nullptr);
     // Overlay texts currently showing exactly this text.

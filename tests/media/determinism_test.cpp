@@ -8,8 +8,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 
+#include "medianames.h"
 #include "tempfolder.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +46,15 @@ TEST(MediaGenerator, twoRunsWriteIdenticalFiles)
         ASSERT_NE(other, b.end()) << name;
         EXPECT_TRUE(bytes == other->second) << name << " differs between runs";
     }
+    // It writes every listed file and nothing else: a file it adds would be neither a known
+    // output of the build nor installed. The application icons are named by their sizes.
+    std::set<std::string> listed, written;
+    for (const std::string& file : generatedMediaFiles())
+        listed.insert(mediaFileName(file));
+    for (const auto& [name, bytes] : a)
+        if (!std::regex_match(name, std::regex("icon[0-9]+\\.png")))
+            written.insert(name);
+    EXPECT_EQ(written, listed);
     // The build's own copy was written by the same generator.
     auto built = readAll("media");
     for (const auto& [name, bytes] : a)

@@ -1,6 +1,7 @@
 // The meshes as the game uses them: platform boxes, carrot size and colours, the rabbits'
 // boxes, poses and timing.
 #include "loaderdevice.h"
+#include "medianames.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,13 @@ void expectFacesMatchNormals(scene::IMesh* mesh, const char* file)
     EXPECT_GT(checked, 0) << file;
 }
 
-class PlatformMesh : public ::testing::TestWithParam<const char*> {};
+class PlatformMesh : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(PlatformMesh, isCentredWideFlatToppedAndThick)
 {
     LoaderDevice engine;
     ASSERT_NE(engine.device, nullptr);
-    scene::IAnimatedMesh* mesh = engine.scene()->getMesh(GetParam());
+    scene::IAnimatedMesh* mesh = engine.scene()->getMesh(GetParam().c_str());
     ASSERT_NE(mesh, nullptr) << GetParam();
     core::aabbox3df box = mesh->getBoundingBox();
     core::vector3df size = box.getExtent();
@@ -53,7 +54,7 @@ TEST_P(PlatformMesh, isCentredWideFlatToppedAndThick)
     EXPECT_GT(box.MaxEdge.Y, 2.0f);
     EXPECT_LT(box.MaxEdge.Y, 6.0f) << "small carrots stand at y = 6";
     EXPECT_GE(size.Y, 6.0f) << "thick enough to bump a head on";
-    expectFacesMatchNormals(mesh->getMesh(0), GetParam());
+    expectFacesMatchNormals(mesh->getMesh(0), GetParam().c_str());
 
     // The top is a flat, upward-facing, textured grass surface that covers the carrots' lanes.
     bool topFound = false;
@@ -80,15 +81,14 @@ TEST_P(PlatformMesh, isCentredWideFlatToppedAndThick)
     EXPECT_TRUE(topFound);
 }
 
-INSTANTIATE_TEST_SUITE_P(Media, PlatformMesh,
-                         ::testing::Values("media/plat0.obj", "media/plat1.obj", "media/plat2.obj"));
+INSTANTIATE_TEST_SUITE_P(Media, PlatformMesh, ::testing::ValuesIn(platformMeshFiles()));
 
 TEST(PlatformMeshes, haveClearlyDifferentLengths)
 {
     LoaderDevice engine;
     std::vector<float> lengths;
-    for (const char* f : {"media/plat0.obj", "media/plat1.obj", "media/plat2.obj"}) {
-        scene::IAnimatedMesh* mesh = engine.scene()->getMesh(f);
+    for (const std::string& f : platformMeshFiles()) {
+        scene::IAnimatedMesh* mesh = engine.scene()->getMesh(f.c_str());
         ASSERT_NE(mesh, nullptr) << f;
         lengths.push_back(mesh->getBoundingBox().getExtent().Z);
     }
@@ -100,8 +100,8 @@ TEST(PlatformMeshes, haveClearlyDifferentLengths)
 TEST(CarrotMesh, isSmallOrangeWithGreenLeavesAndStandsOnTheGrass)
 {
     LoaderDevice engine;
-    scene::IAnimatedMesh* carrot = engine.scene()->getMesh("media/carrotsmall.obj");
-    scene::IAnimatedMesh* platform = engine.scene()->getMesh("media/plat0.obj");
+    scene::IAnimatedMesh* carrot = engine.scene()->getMesh(carrotMeshFile);
+    scene::IAnimatedMesh* platform = engine.scene()->getMesh(platformMeshFile(0).c_str());
     ASSERT_NE(carrot, nullptr);
     ASSERT_NE(platform, nullptr);
     core::aabbox3df box = carrot->getBoundingBox();
@@ -225,8 +225,8 @@ TEST_P(RabbitMesh, standsUprightFacingAwayFromTheCamera)
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, RabbitMesh,
-                         ::testing::Values(RabbitCase{"media/rabbit.b3d", 12000, 12000, 0.4f, 0.6f},
-                                           RabbitCase{"media/rabbit2.b3d", 2000, 3999, 1.4f, 3.1f}),
+                         ::testing::Values(RabbitCase{runnerMeshFile, 12000, 12000, 0.4f, 0.6f},
+                                           RabbitCase{sittingRabbitMeshFile, 2000, 3999, 1.4f, 3.1f}),
                          [](const ::testing::TestParamInfo<RabbitCase>& i) {
                              return std::string(i.param.file).find('2') == std::string::npos ? "player"
                                                                                              : "decoration";
@@ -236,7 +236,7 @@ TEST(RabbitMeshes, runnerProbeSizeBarelyChangesWithThePoseLastShown)
 {
     // The mesh is shared: a new runner reads the box of whatever pose the last one showed.
     LoaderDevice engine;
-    scene::IAnimatedMesh* mesh = engine.scene()->getMesh("media/rabbit.b3d");
+    scene::IAnimatedMesh* mesh = engine.scene()->getMesh(runnerMeshFile);
     ASSERT_NE(mesh, nullptr);
     float rest = mesh->getBoundingBox().getExtent().Y;
     for (s32 frame = 0; frame <= 6000; frame += 250) {
@@ -248,9 +248,9 @@ TEST(RabbitMeshes, runnerProbeSizeBarelyChangesWithThePoseLastShown)
 TEST(RabbitMeshes, runnerStandsOnAPlatformAndDecorationSitsOnTheGrass)
 {
     LoaderDevice engine;
-    scene::IAnimatedMesh* runner = engine.scene()->getMesh("media/rabbit.b3d");
-    scene::IAnimatedMesh* deco = engine.scene()->getMesh("media/rabbit2.b3d");
-    scene::IAnimatedMesh* platform = engine.scene()->getMesh("media/plat1.obj");
+    scene::IAnimatedMesh* runner = engine.scene()->getMesh(runnerMeshFile);
+    scene::IAnimatedMesh* deco = engine.scene()->getMesh(sittingRabbitMeshFile);
+    scene::IAnimatedMesh* platform = engine.scene()->getMesh(platformMeshFile(1).c_str());
     ASSERT_TRUE(runner && deco && platform);
     float top = platform->getBoundingBox().MaxEdge.Y;
     float half = runner->getBoundingBox().getExtent().Y / 2;

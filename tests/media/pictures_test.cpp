@@ -1,5 +1,6 @@
 // Sprites, icons and the bitmap fonts, loaded the way the game and the launcher load them.
 #include "loaderdevice.h"
+#include "medianames.h"
 #include "zarvikidentity.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ struct Picture {
 TEST(Sprites, starIsBrightOnBlackForAdditiveBlending)
 {
     LoaderDevice engine;
-    Picture star(engine.video(), "media/star.png");
+    Picture star(engine.video(), starTextureFile);
     ASSERT_NE(star.image, nullptr);
     EXPECT_EQ(star.width(), star.height());
     EXPECT_GE(star.width(), 32u);
@@ -123,7 +124,7 @@ u32 orangePixels(const Picture& icon, u32 side)
 TEST(Sprites, carrotIconIsOrange)
 {
     LoaderDevice engine;
-    Picture icon(engine.video(), "media/carrot.png");
+    Picture icon(engine.video(), carrotIconFile);
     ASSERT_NE(icon.image, nullptr);
     ASSERT_NE(icon.image, nullptr);
     EXPECT_GT(orangePixels(icon, icon.width()), icon.width() * icon.height() / 10);
@@ -142,7 +143,7 @@ TEST_P(LargerCarrotIcon, isTheBaseIconAtItsScaleInAPowerOfTwoSquare)
 {
     const LargerIconCase& c = GetParam();
     LoaderDevice engine;
-    Picture base(engine.video(), "media/carrot.png");
+    Picture base(engine.video(), carrotIconFile);
     Picture icon(engine.video(), c.file);
     ASSERT_TRUE(base.image && icon.image) << c.file;
     EXPECT_EQ(icon.image->getColorFormat(), video::ECF_A8R8G8B8);
@@ -176,12 +177,12 @@ INSTANTIATE_TEST_SUITE_P(Media, LargerCarrotIcon,
                              return name.substr(6, name.size() - 10);  // media/<name>.png
                          });
 
-class BitmapFont : public ::testing::TestWithParam<const char*> {};
+class BitmapFont : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(BitmapFont, hasEveryPrintableCharacter)
 {
     LoaderDevice engine;
-    gui::IGUIFont* font = engine.gui()->getFont(GetParam());
+    gui::IGUIFont* font = engine.gui()->getFont(GetParam().c_str());
     ASSERT_NE(font, nullptr) << GetParam();
     ASSERT_EQ(font->getType(), gui::EGFT_BITMAP);
     auto* bitmap = static_cast<gui::IGUIFontBitmap*>(font);
@@ -194,23 +195,38 @@ TEST_P(BitmapFont, hasEveryPrintableCharacter)
     }
 }
 
-const char* const fontFiles[] = {
-    "media/blinkfont.xml",   "media/shoutfont.xml",   "media/bigfont.xml",   "media/blinkfont15.xml",
-    "media/shoutfont15.xml", "media/bigfont15.xml",   "media/blinkfont20.xml", "media/shoutfont20.xml",
-    "media/bigfont20.xml",   "media/blinkfont25.xml", "media/shoutfont25.xml", "media/bigfont25.xml",
-    "media/blinkfont30.xml", "media/shoutfont30.xml", "media/bigfont30.xml",
-};
+// every font at every scale it is drawn at
+std::vector<std::string> fontFiles()
+{
+    std::vector<std::string> files;
+    for (const FontPages& font : fontPages) {
+        files.push_back(font.file);
+        for (int32_t tenths : largerScaleTenths)
+            files.push_back(scaledMediaName(font.file, tenths));
+    }
+    return files;
+}
 
-INSTANTIATE_TEST_SUITE_P(Media, BitmapFont, ::testing::ValuesIn(fontFiles));
+INSTANTIATE_TEST_SUITE_P(Media, BitmapFont, ::testing::ValuesIn(fontFiles()));
 
 // A larger font is the base one drawn at its scale: the same glyphs, cells as tall as the base's
 // times the scale within a pixel, letters and texts as large within a few percent, and its
 // pages no larger than the renderers take.
 struct ScaledFontCase {
-    const char* base;
-    const char* scaled;
+    std::string base;
+    std::string scaled;
     float scale;
 };
+
+// every font at every larger scale
+std::vector<ScaledFontCase> scaledFonts()
+{
+    std::vector<ScaledFontCase> cases;
+    for (const FontPages& font : fontPages)
+        for (int32_t tenths : largerScaleTenths)
+            cases.push_back({font.file, scaledMediaName(font.file, tenths), float(tenths) / 10.0f});
+    return cases;
+}
 
 class ScaledFont : public ::testing::TestWithParam<ScaledFontCase> {};
 
@@ -239,8 +255,8 @@ TEST_P(ScaledFont, isTheBaseFontInProportion)
 {
     const ScaledFontCase& c = GetParam();
     LoaderDevice engine;
-    gui::IGUIFont* base = engine.gui()->getFont(c.base);
-    gui::IGUIFont* scaled = engine.gui()->getFont(c.scaled);
+    gui::IGUIFont* base = engine.gui()->getFont(c.base.c_str());
+    gui::IGUIFont* scaled = engine.gui()->getFont(c.scaled.c_str());
     ASSERT_TRUE(base && scaled) << c.scaled;
     auto* baseBitmap = static_cast<gui::IGUIFontBitmap*>(base);
     auto* scaledBitmap = static_cast<gui::IGUIFontBitmap*>(scaled);
@@ -277,31 +293,18 @@ TEST_P(ScaledFont, isTheBaseFontInProportion)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Media, ScaledFont,
-    ::testing::Values(ScaledFontCase{"media/blinkfont.xml", "media/blinkfont15.xml", 1.5f},
-                      ScaledFontCase{"media/blinkfont.xml", "media/blinkfont20.xml", 2.0f},
-                      ScaledFontCase{"media/blinkfont.xml", "media/blinkfont25.xml", 2.5f},
-                      ScaledFontCase{"media/blinkfont.xml", "media/blinkfont30.xml", 3.0f},
-                      ScaledFontCase{"media/shoutfont.xml", "media/shoutfont15.xml", 1.5f},
-                      ScaledFontCase{"media/shoutfont.xml", "media/shoutfont20.xml", 2.0f},
-                      ScaledFontCase{"media/shoutfont.xml", "media/shoutfont25.xml", 2.5f},
-                      ScaledFontCase{"media/shoutfont.xml", "media/shoutfont30.xml", 3.0f},
-                      ScaledFontCase{"media/bigfont.xml", "media/bigfont15.xml", 1.5f},
-                      ScaledFontCase{"media/bigfont.xml", "media/bigfont20.xml", 2.0f},
-                      ScaledFontCase{"media/bigfont.xml", "media/bigfont25.xml", 2.5f},
-                      ScaledFontCase{"media/bigfont.xml", "media/bigfont30.xml", 3.0f}),
-    [](const ::testing::TestParamInfo<ScaledFontCase>& i) {
-        std::string name = i.param.scaled;
-        return name.substr(6, name.size() - 10);  // media/<name>.xml
-    });
+INSTANTIATE_TEST_SUITE_P(Media, ScaledFont, ::testing::ValuesIn(scaledFonts()),
+                         [](const ::testing::TestParamInfo<ScaledFontCase>& i) {
+                             std::string name = i.param.scaled;
+                             return name.substr(6, name.size() - 10);  // media/<name>.xml
+                         });
 
 TEST(BitmapFonts, sizesFitTheScreensTheyAreUsedOn)
 {
     LoaderDevice engine;
-    gui::IGUIFont* blink = engine.gui()->getFont("media/blinkfont.xml");
-    gui::IGUIFont* shout = engine.gui()->getFont("media/shoutfont.xml");
-    gui::IGUIFont* big = engine.gui()->getFont("media/bigfont.xml");
+    gui::IGUIFont* blink = engine.gui()->getFont(blinkFontFile);
+    gui::IGUIFont* shout = engine.gui()->getFont(shoutFontFile);
+    gui::IGUIFont* big = engine.gui()->getFont(bigFontFile);
     ASSERT_TRUE(blink && shout && big);
     core::dimension2du headline = big->getDimension(L"CONGRATULATIONS");
     EXPECT_LE(headline.Width, 640u);
@@ -322,8 +325,9 @@ TEST(BitmapFonts, sizesFitTheScreensTheyAreUsedOn)
 TEST(BitmapFonts, glyphsAreWhiteInsideADarkRim)
 {
     LoaderDevice engine;
-    for (const char* page : {"media/blinkfont.png", "media/shoutfont.png", "media/bigfont.png"}) {
-        Picture p(engine.video(), page);
+    for (const char* font : {blinkFontFile, shoutFontFile, bigFontFile}) {
+        const std::string page = fontPageFiles(font, 10).at(0);
+        Picture p(engine.video(), page.c_str());
         ASSERT_NE(p.image, nullptr) << page;
         u32 white = 0, dark = 0;
         for (u32 y = 0; y < p.height(); ++y)

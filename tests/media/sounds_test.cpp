@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "medianames.h"
+
 namespace {
 
 struct Wav {
@@ -95,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Media, SoundEffect,
 TEST(SoundEffects, jumpCallsRiseInPitchFromOneToTheNext)
 {
     double last = 0;
-    for (const char* f : {"media/la0.wav", "media/la1.wav", "media/la2.wav"}) {
+    for (int32_t i = 0; i < jumpSoundCount; ++i) {
+        const std::string f = jumpSoundFile(i);
         Wav w = readWav(f);
         ASSERT_TRUE(w.ok) << f;
         double pitch = crossingsPerSecond(w, 0, w.samples.size() / 2);
@@ -106,7 +109,8 @@ TEST(SoundEffects, jumpCallsRiseInPitchFromOneToTheNext)
 
 TEST(SoundEffects, deathSoundsFallAway)
 {
-    for (const char* f : {"media/die0.wav", "media/die1.wav", "media/die2.wav"}) {
+    for (int32_t i = 0; i < fallSoundCount; ++i) {
+        const std::string f = fallSoundFile(i);
         Wav w = readWav(f);
         ASSERT_TRUE(w.ok) << f;
         size_t n = w.samples.size();

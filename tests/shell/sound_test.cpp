@@ -15,6 +15,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "engine.h"
+#include "medianames.h"
 #include "sound.h"
 #include "tempfolder.h"
 
@@ -345,7 +346,7 @@ TEST_F(DiskAudio, TheMixNeverReachesFullScale)
 TEST_F(DiskAudio, StreamedTracksLoopSampleExact)
 {
     setenv("SDL_DISKAUDIODELAY", "0", 1);
-    for (const char* track : {"media/main_loop.ogg", "media/ingame_loop.ogg", "media/end_loop.ogg"}) {
+    for (const char* track : {titleMusicFile, runMusicFile, endMusicFile}) {
         SCOPED_TRACE(track);
         std::string path = std::string(ZARVIK_GAME_DIR) + "/" + track;
         OggVorbis_File file;

@@ -40,11 +40,11 @@ bool writeCarrot(const std::string& dir)
         for (Vertex& v : p->vertices)
             v.pos = {v.pos.x * scale, v.pos.y * scale - minY + tipY, v.pos.z * scale};
 
-    if (!writeObj(dir + "/carrotsmall.obj", "carrotsmall.mtl", {root, leaves})) {
-        std::printf("Error: cannot write carrotsmall.obj\n");
+    if (!writeObj(outputPath(dir, carrotMeshFile), mediaFileName(carrotMaterialFile), {root, leaves})) {
+        std::printf("Error: cannot write %s\n", mediaFileName(carrotMeshFile).c_str());
         return false;
     }
-    FILE* f = std::fopen((dir + "/carrotsmall.mtl").c_str(), "wb");
+    FILE* f = std::fopen(outputPath(dir, carrotMaterialFile).c_str(), "wb");
     if (!f)
         return false;
     std::fprintf(f,

@@ -26,7 +26,7 @@ const int largestPage = 2048;  // pixels a side
 const int cellGap = 2;         // pixels between cells, so filtering never bleeds into a neighbour
 
 struct FontStyle {
-    const char* name;
+    const char* file;  // the base size's, as the list of media names has it
     int pixelSize;  // 0: the largest size at which `fitText` stays within `fitWidth`
     int outline;    // pixels of dark rim around each glyph
     int shadow;     // pixels the shadow drops right and down
@@ -242,7 +242,8 @@ std::vector<std::pair<int, int>> packCells(std::vector<Cell>& cells, int lineHei
 // every scale keeps the base's proportions within a pixel.
 bool writeFont(FT_Face face, const FontStyle& style, const BaseLine& base, int tenths, const std::string& dir)
 {
-    const std::string name = std::string(style.name) + (tenths == 10 ? "" : std::to_string(tenths));
+    const std::string xmlFile = mediaFileName(scaledMediaName(style.file, tenths));
+    const std::string name = xmlFile.substr(0, xmlFile.rfind('.'));
     const long size = std::lround(base.size * 64.0 * tenths / 10.0);  // 1/64 pixel
     const long outline = std::lround(style.outline * 64.0 * tenths / 10.0);
     const float shadow = float(style.shadow) * float(tenths) / 10.0f;  // pixels right and down
@@ -264,6 +265,14 @@ bool writeFont(FT_Face face, const FontStyle& style, const BaseLine& base, int t
         cells.push_back({x0, x1, 0, 0, 0});
     }
     std::vector<std::pair<int, int>> pageSizes = packCells(cells, lineHeight);
+    // the build lists the pages it expects; a font that packs into other pages needs its count
+    // changed there
+    const std::vector<std::string> listedPages = fontPageFiles(style.file, tenths);
+    if (listedPages.size() != pageSizes.size()) {
+        std::printf("Error: %s takes %zu pages, the list of media names %zu\n", name.c_str(), pageSizes.size(),
+                    listedPages.size());
+        return false;
+    }
     std::vector<std::vector<uint8_t>> pages;
     for (const auto& [w, h] : pageSizes)
         pages.emplace_back(size_t(w) * size_t(h) * 4, 0);
@@ -290,7 +299,7 @@ bool writeFont(FT_Face face, const FontStyle& style, const BaseLine& base, int t
     }
     std::vector<std::string> pageNames;
     for (size_t p = 0; p < pages.size(); ++p) {
-        std::string pageName = name + (pages.size() == 1 ? "" : "_" + std::to_string(p)) + ".png";
+        std::string pageName = mediaFileName(listedPages[p]);
         // the base pages keep their bytes; the larger ones are many times their size
         if (!writePng(dir + "/" + pageName, pageSizes[p].first, pageSizes[p].second, pages[p], tenths != 10)) {
             std::printf("Error: cannot write %s\n", pageName.c_str());
@@ -298,7 +307,7 @@ bool writeFont(FT_Face face, const FontStyle& style, const BaseLine& base, int t
         }
         pageNames.push_back(pageName);
     }
-    std::string xmlPath = dir + "/" + name + ".xml";
+    std::string xmlPath = dir + "/" + xmlFile;
     FILE* f = std::fopen(xmlPath.c_str(), "wb");
     if (!f) {
         std::printf("Error: cannot write %s\n", xmlPath.c_str());
@@ -348,9 +357,9 @@ bool writeFontScales(const FontStyle& style, const std::string& dir)
 bool writeFonts(const std::string& dir)
 {
     static const FontStyle styles[] = {
-        {"blinkfont", 36, 3, 2, nullptr, 0},
-        {"bigfont", 0, 4, 3, "CONGRATULATIONS", 620},
-        {"shoutfont", 104, 6, 5, nullptr, 0},
+        {blinkFontFile, 36, 3, 2, nullptr, 0},
+        {bigFontFile, 0, 4, 3, "CONGRATULATIONS", 620},
+        {shoutFontFile, 104, 6, 5, nullptr, 0},
     };
     // The fonts share nothing, so each renders on its own thread: the large scales would
     // otherwise double the generator's time. The bytes do not depend on the order.

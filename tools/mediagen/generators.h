@@ -1,9 +1,13 @@
 #pragma once
 #include <string>
 
-// The picture scales above the base, in tenths, that the fonts and the carrot icon are also drawn
-// at; their files carry the tenths after the base name (blinkfont15.xml, carrot30.png).
-inline constexpr int largerScaleTenths[] = {15, 20, 25, 30};
+#include "medianames.h"
+
+// Where a listed media file goes in the folder mediagen writes into.
+inline std::string outputPath(const std::string& dir, const std::string& mediaFile)
+{
+    return dir + "/" + mediaFileName(mediaFile);
+}
 
 // Each writes its files into `dir` and returns false when one cannot be written. Some name the
 // file that failed; mediagen itself always names the part.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "medianames.h"
 #include "stars.h"
 
 using namespace irr;
@@ -59,10 +60,10 @@ int main(int argc, char** argv)
     gui::IGUIEnvironment* gui = device->getGUIEnvironment();
 
     // The runner stands on the middle platform; its box is as high as it is long.
-    scene::IAnimatedMeshSceneNode* near = addMesh(smgr, "media/plat2.obj", nullptr, {0, 0, 22});
-    addMesh(smgr, "media/plat1.obj", nullptr, {0, 18, 86});
-    addMesh(smgr, "media/plat0.obj", nullptr, {0, -16, 140});
-    scene::IAnimatedMeshSceneNode* rabbit = addMesh(smgr, "media/rabbit.b3d", nullptr, {0, 0, 0}, {90, 0, 0});
+    scene::IAnimatedMeshSceneNode* near = addMesh(smgr, platformMeshFile(2).c_str(), nullptr, {0, 0, 22});
+    addMesh(smgr, platformMeshFile(1).c_str(), nullptr, {0, 18, 86});
+    addMesh(smgr, platformMeshFile(0).c_str(), nullptr, {0, -16, 140});
+    scene::IAnimatedMeshSceneNode* rabbit = addMesh(smgr, runnerMeshFile, nullptr, {0, 0, 0}, {90, 0, 0});
     float half = rabbit ? rabbit->getBoundingBox().getExtent().Y / 2 : 3.5f;
     float top = near ? near->getBoundingBox().MaxEdge.Y : 4;
     core::vector3df runner(0, top + half, 0);
@@ -78,20 +79,20 @@ int main(int argc, char** argv)
     if (near) {
         const float side[6] = {0.3f, -0.6f, 0.8f, -0.1f, 0.5f, -0.9f};
         for (int i = 0; i < 6; ++i)
-            addMesh(smgr, "media/carrotsmall.obj", near, {6 * side[i], 6, 8.0f * i - 12 - 22 + 14});
+            addMesh(smgr, carrotMeshFile, near, {6 * side[i], 6, 8.0f * i - 12 - 22 + 14});
         addStars(smgr, driver, near, {-3, 6, -6}, pickupStars, starTextureFile, video::EMT_TRANSPARENT_ADD_COLOR);
         scene::IAnimatedMeshSceneNode* deco =
-            addMesh(smgr, "media/rabbit2.b3d", near, {-6, 6.5f, 14}, {90, 210, 0}, 1.45f);
+            addMesh(smgr, sittingRabbitMeshFile, near, {-6, 6.5f, 14}, {90, 210, 0}, 1.45f);
         if (deco)
             deco->setAnimationSpeed(3000);
         scene::IAnimatedMeshSceneNode* deco2 =
-            addMesh(smgr, "media/rabbit2.b3d", near, {5, 6.2f, 24}, {90, 150, 0}, 1.3f);
+            addMesh(smgr, sittingRabbitMeshFile, near, {5, 6.2f, 24}, {90, 150, 0}, 1.3f);
         if (deco2) {
             deco2->setAnimationSpeed(2400);
             deco2->setCurrentFrame(3000);
         }
     }
-    addMesh(smgr, "media/carrotsmall.obj", nullptr, {-14, 24, 40}, {12, 60, 0}, 4);
+    addMesh(smgr, carrotMeshFile, nullptr, {-14, 24, 40}, {12, 60, 0}, 4);
 
     scene::ICameraSceneNode* camera =
         smgr->addCameraSceneNode(nullptr, runner + cameraOffset, runner + cameraTargetOffset);
@@ -99,13 +100,13 @@ int main(int argc, char** argv)
     scene::ILightSceneNode* light = smgr->addLightSceneNode(camera, {-100, 1000, 0}, video::SColorf(0.5f, 0.5f, 0.5f, 0.5f), 400);
     light->getLightData().AmbientColor = video::SColorf(0.8f, 0.8f, 0.8f, 0.8f);
 
-    video::ITexture* icon = driver->getTexture("media/carrot.png");
+    video::ITexture* icon = driver->getTexture(carrotIconFile);
     if (icon)
         gui->addImage(icon, core::position2di(30, 30));
-    addText(gui, "media/blinkfont.xml", L"12", 120, 65, true);
-    addText(gui, "media/bigfont.xml", L"CONGRATULATIONS", 400, 140);
-    addText(gui, "media/shoutfont.xml", L"GO!", 640, 440);
-    addText(gui, "media/blinkfont.xml", L"< administering speed >", 400, 555);
+    addText(gui, blinkFontFile, L"12", 120, 65, true);
+    addText(gui, bigFontFile, L"CONGRATULATIONS", 400, 140);
+    addText(gui, shoutFontFile, L"GO!", 640, 440);
+    addText(gui, blinkFontFile, L"< administering speed >", 400, 555);
 
     u32 start = device->getTimer()->getRealTime();
     u32 frames = 0;

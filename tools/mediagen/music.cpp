@@ -358,7 +358,7 @@ bool renderSong(const Song& song, std::vector<float>& left, std::vector<float>& 
 }
 
 const Song songs[] = {
-    {"main_loop.ogg", "Carrot Meadow", 108, 16, 0x5a01,
+    {titleMusicFile, "Carrot Meadow", 108, 16, 0x5a01,
      "C Am F G C Am Dm/G C F G Em Am F G C G7",
      "E5 - G5 - A5 G5 E5 - | C5 - E5 - D5 - - . | F5 - A5 - C6 - A5 - | G5 - - - . . D5 - |"
      "E5 - G5 - A5 G5 E5 - | C6 - B5 - A5 - E5 - | F5 - E5 - D5 - G5 - | C5 - - - - - . . |"
@@ -366,7 +366,7 @@ const Song songs[] = {
      "F5 - A5 - C6 - A5 - | D6 - C6 - B5 - G5 - | C6 - G5 - E5 - G5 - | F5 - E5 - D5 - - - |",
      ChipLead, 0, 0.42f, "1 - - 5 8 - 5 -", TriBass, 0.55f, "0 1 2 3 4 3 2 1", 0.22f, "", 0.0f,
      "x.......x.....x.", "....x.......x...", "....x.......x.xo", "..o...o...o...o.", "o.o.o.o.o.o.o.o.", 0.6f},
-    {"ingame_loop.ogg", "Hop Hop Hurray", 150, 16, 0x5a02,
+    {runMusicFile, "Hop Hop Hurray", 150, 16, 0x5a02,
      "Am F C G Am F C E7 Am F C G Am F C E7",
      "A5 - E5 - A5 - B5 C6 | C6 - A5 - F5 - A5 - | G5 - E5 - C5 - E5 G5 | D6 - B5 - G5 - - - |"
      "A5 - E5 - A5 - B5 C6 | D6 - C6 - A5 - F5 - | E5 - G5 - C6 - E6 - | D6 - - B5 G#5 - E5 - |"
@@ -374,7 +374,7 @@ const Song songs[] = {
      "A5 - C6 - E6 - D6 C6 | C6 - A5 - F5 - A5 C6 | E6 - D6 - C6 - G5 - | G#5 - B5 - E6 - - - |",
      SquareLead, -12, 0.5f, "1 8 1 8 1 8 1 8", PulseBass, 0.5f, "", 0.0f, ". x . x . x . x", 0.0f,
      "x...x...x...x...", "....x.......x...", "....x.....x.x.xx", "xoxoxoxoxoxoxoxo", nullptr, 0.62f},
-    {"end_loop.ogg", "Sunset Burrow", 90, 12, 0x5a03,
+    {endMusicFile, "Sunset Burrow", 90, 12, 0x5a03,
      "F Dm Bb C F Am Bb/C F Dm Bb Gm C",
      "A4 - - - C5 - A4 - | D5 - - - F5 - E5 D5 | D5 - - - C5 - Bb4 - | C5 - - - - - . . |"
      "A4 - - - C5 - F5 - | E5 - - - C5 - A4 - | D5 - C5 - Bb4 - G4 - | A4 - - - - - . . |"
@@ -398,9 +398,9 @@ bool writeMusic(const std::string& dir)
             std::vector<float> left, right;
             if (!renderSong(s, left, right))
                 return;
-            ok[i] = writeOgg(dir + "/" + s.file, left, right, s.serial, s.title);
+            ok[i] = writeOgg(outputPath(dir, s.file), left, right, s.serial, s.title);
             if (!ok[i])
-                std::printf("Error: cannot write %s\n", s.file);
+                std::printf("Error: cannot write %s\n", mediaFileName(s.file).c_str());
         });
     for (std::thread& t : workers)
         t.join();

@@ -155,24 +155,26 @@ Canvas earthTexture()
 bool writePlatforms(const std::string& dir)
 {
     const float lengths[3] = {32.0f, 46.0f, 60.0f};
-    for (int i = 0; i < 3; ++i) {
-        std::string path = dir + "/plat" + std::to_string(i) + ".obj";
-        if (!writeObj(path, "platform.mtl", buildPlatform(lengths[i]))) {
+    static_assert(std::size(lengths) == platformMeshCount);
+    for (int i = 0; i < platformMeshCount; ++i) {
+        std::string path = outputPath(dir, platformMeshFile(i));
+        if (!writeObj(path, mediaFileName(platformMaterialFile), buildPlatform(lengths[i]))) {
             std::printf("Error: cannot write %s\n", path.c_str());
             return false;
         }
     }
     Canvas grass = grassTexture(), earth = earthTexture();
-    if (!writePng(dir + "/platgrass.png", grass.width, grass.height, canvasBytes(grass)) ||
-        !writePng(dir + "/platearth.png", earth.width, earth.height, canvasBytes(earth))) {
+    if (!writePng(outputPath(dir, grassTextureFile), grass.width, grass.height, canvasBytes(grass)) ||
+        !writePng(outputPath(dir, earthTextureFile), earth.width, earth.height, canvasBytes(earth))) {
         std::printf("Error: cannot write the platform textures\n");
         return false;
     }
-    FILE* f = std::fopen((dir + "/platform.mtl").c_str(), "wb");
+    FILE* f = std::fopen(outputPath(dir, platformMaterialFile).c_str(), "wb");
     if (!f)
         return false;
     std::fprintf(f,
-                 "newmtl grass\nKa 1 1 1\nKd 1 1 1\nKe 0.3 0.3 0.3\nKs 0 0 0\nmap_Kd platgrass.png\n\n"
-                 "newmtl earth\nKa 1 1 1\nKd 1 1 1\nKe 0.3 0.3 0.3\nKs 0 0 0\nmap_Kd platearth.png\n");
+                 "newmtl grass\nKa 1 1 1\nKd 1 1 1\nKe 0.3 0.3 0.3\nKs 0 0 0\nmap_Kd %s\n\n"
+                 "newmtl earth\nKa 1 1 1\nKd 1 1 1\nKe 0.3 0.3 0.3\nKs 0 0 0\nmap_Kd %s\n",
+                 mediaFileName(grassTextureFile).c_str(), mediaFileName(earthTextureFile).c_str());
     return std::fclose(f) == 0;
 }

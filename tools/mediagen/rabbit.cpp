@@ -352,7 +352,7 @@ bool writeRabbit(const std::string& dir, const RabbitLook& look, const std::vect
     writeBoneTree(w, f, cycle, weights, Root);
     b3dEnd(w);  // NODE
     b3dEnd(w);  // BB3D
-    std::string path = dir + "/" + look.file;
+    std::string path = outputPath(dir, look.file);
     if (!b3dSave(w, path)) {
         std::printf("Error: cannot write %s\n", path.c_str());
         return false;
@@ -364,7 +364,7 @@ bool writeRabbit(const std::string& dir, const RabbitLook& look, const std::vect
 
 bool writeRabbits(const std::string& dir)
 {
-    RabbitLook player{"rabbit.b3d", rgbaHex(0xf4f1f6), rgbaHex(0xffffff), 7.0f, 1.0f, true};
-    RabbitLook decoration{"rabbit2.b3d", rgbaHex(0xc98a55), rgbaHex(0xf6e6d2), 3.8f, 0.7f, false};
+    RabbitLook player{runnerMeshFile, rgbaHex(0xf4f1f6), rgbaHex(0xffffff), 7.0f, 1.0f, true};
+    RabbitLook decoration{sittingRabbitMeshFile, rgbaHex(0xc98a55), rgbaHex(0xf6e6d2), 3.8f, 0.7f, false};
     return writeRabbit(dir, player, hopCycle()) && writeRabbit(dir, decoration, idleCycle());
 }

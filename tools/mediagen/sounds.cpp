@@ -182,19 +182,23 @@ std::vector<float> boom()
 bool writeSounds(const std::string& dir)
 {
     struct Item {
-        const char* name;
+        std::string file;
         std::vector<float> samples;
     };
-    const Item items[] = {
-        {"la0.wav", jumpCall(midiHz(72))}, {"la1.wav", jumpCall(midiHz(76))},
-        {"la2.wav", jumpCall(midiHz(79))}, {"die0.wav", slideDown()},
-        {"die1.wav", sadHorn()},           {"die2.wav", zapDown()},
-        {"speed.wav", speedUp()},          {"pop0.wav", pop()},
-        {"boom.wav", boom()},
-    };
+    const std::vector<float> jumps[] = {jumpCall(midiHz(72)), jumpCall(midiHz(76)), jumpCall(midiHz(79))};
+    const std::vector<float> falls[] = {slideDown(), sadHorn(), zapDown()};
+    static_assert(std::size(jumps) == jumpSoundCount && std::size(falls) == fallSoundCount);
+    std::vector<Item> items;
+    for (int i = 0; i < jumpSoundCount; ++i)
+        items.push_back({jumpSoundFile(i), jumps[i]});
+    for (int i = 0; i < fallSoundCount; ++i)
+        items.push_back({fallSoundFile(i), falls[i]});
+    items.push_back({speedUpSoundFile, speedUp()});
+    items.push_back({carrotSoundFile, pop()});
+    items.push_back({bigCarrotSoundFile, boom()});
     for (const Item& item : items)
-        if (!writeWav(dir + "/" + item.name, item.samples, 1)) {
-            std::printf("Error: cannot write %s\n", item.name);
+        if (!writeWav(outputPath(dir, item.file), item.samples, 1)) {
+            std::printf("Error: cannot write %s\n", mediaFileName(item.file).c_str());
             return false;
         }
     return true;

@@ -198,10 +198,11 @@ bool save(const std::string& dir, const char* name, const Canvas& c)
 
 bool writeSprites(const std::string& dir)
 {
-    if (!save(dir, "star.png", star()) || !save(dir, "carrot.png", carrotIcon(10)))
+    if (!save(dir, mediaFileName(starTextureFile).c_str(), star()) ||
+        !save(dir, mediaFileName(carrotIconFile).c_str(), carrotIcon(10)))
         return false;
     for (int tenths : largerScaleTenths) {
-        const std::string name = "carrot" + std::to_string(tenths) + ".png";
+        const std::string name = mediaFileName(scaledMediaName(carrotIconFile, tenths));
         if (!save(dir, name.c_str(), carrotIcon(tenths)))
             return false;
     }
