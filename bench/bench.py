@@ -11,8 +11,8 @@
    run start and the first end screen (frame times from bench/presentlog.c).
 2. step_bench (Google Benchmark): one fixed step at the largest stream ten played runs reach.
 3. The soak test's table, and the media generator writing every file into an empty folder.
-4. Full screen beside a window of the same mode on a 1920x1080 screen (--full-screen: this alone,
-   its section of the page replaced).
+4. Full screen beside a window of the same mode on a 1920x1080 screen, and the base build's full
+   screen (--full-screen: this alone, its section of the page replaced).
 The machine's load is noted next to each figure: on a shared machine they move with it.
 The whole-program tests' harness (tests/e2e) must be on PYTHONPATH, as scripts/bench.sh puts it.
 """
@@ -273,53 +273,63 @@ def full_screen_run(game_dir, shim, driver, width, height, full, seconds):
             "server_cpu": server_cpu, "gap": gap, "window": "%dx%d" % size if size else "?"}
 
 
-def full_screen_table(game_dir, shim, rounds, seconds):
-    """Full screen beside a window of the same mode, both renderers, the two taking turns."""
+def full_screen_table(game_dir, base_dir, base_name, shim, rounds, seconds):
+    """Full screen beside a window of the same mode, both renderers, taking turns; with a base
+    build, its full screen too."""
+    variants = [("window", game_dir, 0), ("full", game_dir, 1)]
+    if base_dir:
+        variants.append(("base", base_dir, 1))
     results = {}
     for round_ in range(rounds):
         for driver in ("opengl", "software"):
             for width, height in ((800, 600), (1024, 768)):
-                for full in ((0, 1) if round_ % 2 == 0 else (1, 0)):
-                    print("full screen round %d, %s %dx%d full=%d ..." % (
-                        round_ + 1, driver, width, height, full), flush=True)
-                    r = full_screen_run(game_dir, shim, driver, width, height, full, seconds)
-                    results.setdefault((driver, width, height, full), []).append(r)
+                turn = variants[round_ % len(variants):] + variants[:round_ % len(variants)]
+                for name, folder, full in turn:
+                    print("full screen round %d, %s %dx%d %s ..." % (
+                        round_ + 1, driver, width, height, name), flush=True)
+                    r = full_screen_run(folder, shim, driver, width, height, full, seconds)
+                    results.setdefault((driver, width, height, name), []).append(r)
     rows = []
     for driver in ("opengl", "software"):
         for width, height in ((800, 600), (1024, 768)):
-            w = results[(driver, width, height, 0)]
-            f = results[(driver, width, height, 1)]
-            m = lambda rs, k: median([r[k] for r in rs])
-            extra = (m(f, "game_cpu") + m(f, "server_cpu")) - (m(w, "game_cpu") + m(w, "server_cpu"))
+            m = lambda name, k: median([r[k] for r in results[(driver, width, height, name)]])
+            total = lambda name: m(name, "game_cpu") + m(name, "server_cpu")
+            names = ["window", "full"] + (["base"] if base_dir else [])
+            pair = lambda k, fmt, scale=1: " / ".join(fmt % (scale * m(n, k)) for n in names)
             rows.append(["%s %dx%d" % (driver, width, height),
-                         "%.1f / %.1f" % (m(w, "steps"), m(f, "steps")),
-                         "%.0f / %.0f" % (m(w, "game_cpu"), m(f, "game_cpu")),
-                         "%.0f / %.0f" % (m(w, "server_cpu"), m(f, "server_cpu")),
-                         "%+.0f" % extra,
-                         "%.0f / %.0f" % (1000 * m(w, "gap"), 1000 * m(f, "gap")),
-                         f[0]["window"]])
+                         pair("steps", "%.1f"),
+                         pair("game_cpu", "%.0f"),
+                         pair("server_cpu", "%.0f"),
+                         " / ".join("%+.0f" % (total(n) - total("window")) for n in names[1:]),
+                         pair("gap", "%.0f", 1000),
+                         results[(driver, width, height, "full")][0]["window"]])
     return rows
 
 
 FULL_SCREEN_HEADING = "## Full screen beside a window"
 
 
-def full_screen_section(game_dir, shim, rounds, seconds, started):
+def full_screen_section(game_dir, shim, rounds, seconds, started, base_dir=None,
+                        base_name="before"):
     """The page's section on full screen, as lines."""
     load0 = load()
-    rows = full_screen_table(game_dir, shim, rounds, seconds)
+    rows = full_screen_table(game_dir, base_dir, base_name, shim, rounds, seconds)
+    columns = "window / full" + (" / full at %s" % base_name if base_dir else "")
     return [FULL_SCREEN_HEADING, "",
-            "Measured %s on %s. The same build on an Xvfb screen of 1920x1080 with openbox, each "
-            "mode in a window of its size and full screen (the picture drawn at the mode's size and "
-            "scaled to the screen), the two taking turns; the title for %.0f s of each of %d games "
-            "per configuration, medians. Steps per second from the caption, CPU of the game's "
-            "process (all its threads, the renderer's included) and of the X server, in percent of "
-            "one core; the extra CPU of full screen is the sum of both, full screen less window; "
-            "the largest gap between two presented frames (bench/presentlog.c)."
-            % (started, machine(), seconds, rounds), "",
-            table(["mode", "steps/s window / full", "game CPU % window / full",
-                   "X server CPU % window / full", "extra CPU of full screen, points",
-                   "largest gap ms window / full", "full-screen window"], rows), "",
+            "Measured %s on %s. On an Xvfb screen of 1920x1080 with openbox, each mode in a "
+            "window of its size and full screen (the picture drawn at the mode's size and scaled "
+            "to the screen)%s, taking turns; the title for %.0f s of each of %d games per "
+            "configuration, medians. Steps per second from the caption, CPU of the game's process "
+            "(all its threads, the renderer's included) and of the X server, in percent of one "
+            "core; the extra CPU of full screen is the sum of both, full screen less window; the "
+            "largest gap between two presented frames (bench/presentlog.c)."
+            % (started, machine(),
+               ", and full screen as the build of %s did it" % base_name if base_dir else "",
+               seconds, rounds), "",
+            table(["mode", "steps/s " + columns, "game CPU % " + columns,
+                   "X server CPU % " + columns,
+                   "extra CPU of full screen, points" + (" (now / %s)" % base_name if base_dir else ""),
+                   "largest gap ms " + columns, "full-screen window"], rows), "",
             "Load: %s at the start, %s at the end." % (load0, load()), ""]
 
 
@@ -418,7 +428,9 @@ def main():
     shim = os.path.join(build, "bench", "presentlog.so")
     if args.full_screen:
         section = full_screen_section(os.path.join(build, "game"), shim, args.rounds,
-                                      args.seconds, started)
+                                      args.seconds, started,
+                                      os.path.abspath(args.base) if args.base else None,
+                                      args.base_name)
         print("\n".join(section))
         if args.out:
             replace_section(args.out, section)
@@ -574,7 +586,9 @@ def main():
 
     if not args.games_only and not args.only:
         doc += full_screen_section(os.path.join(build, "game"), shim, args.rounds, args.seconds,
-                                   time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()))
+                                   time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()),
+                                   os.path.abspath(args.base) if args.base else None,
+                                   args.base_name)
 
     text = "\n".join(doc)
     print()

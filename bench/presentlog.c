@@ -1,6 +1,6 @@
 /* A benchmark aid, never part of the game: loaded with LD_PRELOAD into the game under Xvfb, it
  * writes a line for every frame the game presents (glXSwapBuffers for OpenGL, XPutImage for the
- * software renderer) to the file named by ZARVIK_PRESENT_LOG: the monotonic time in seconds,
+ * software renderer, XShmPutImage for a picture the CPU scaled to a full-screen window) to the file named by ZARVIK_PRESENT_LOG: the monotonic time in seconds,
  * then, for the presenting thread and all in nanoseconds: its CPU time, the time it has spent
  * runnable but waiting for a core (the kernel's schedstat), the time it has slept in nanosleep
  * and clock_nanosleep, and the time it has spent inside the presenting calls. bench.py reads the
@@ -8,6 +8,7 @@
 #define _GNU_SOURCE
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -78,6 +79,24 @@ int XPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int src
     long long start = nanoseconds(CLOCK_MONOTONIC);
     int result = real(display, drawable, gc, image, srcX, srcY, destX, destY, width, height);
     /* the engine puts small images too (its cursor); a frame covers the window */
+    if (!insideSwap && width >= 64 && height >= 64) {
+        presenting += nanoseconds(CLOCK_MONOTONIC) - start;
+        notePresent();
+    }
+    return result;
+}
+
+Bool XShmPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int srcX, int srcY,
+                  int destX, int destY, unsigned int width, unsigned int height, Bool sendEvent)
+{
+    static Bool (*real)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int,
+                        unsigned int, Bool);
+    if (!real)
+        real = (Bool (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int,
+                         unsigned int, Bool))dlsym(RTLD_NEXT, "XShmPutImage");
+    long long start = nanoseconds(CLOCK_MONOTONIC);
+    Bool result = real(display, drawable, gc, image, srcX, srcY, destX, destY, width, height,
+                       sendEvent);
     if (!insideSwap && width >= 64 && height >= 64) {
         presenting += nanoseconds(CLOCK_MONOTONIC) - start;
         notePresent();

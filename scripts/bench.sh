@@ -9,8 +9,8 @@
 # main, `git merge-base HEAD main`), exported with `git archive` and built beside it; the two
 # take turns. --base none measures this tree alone. --only opengl:800x600 (or software:1024x768,
 # and so on, repeatable) runs those configurations alone. --full-screen measures full screen
-# beside a window of the same mode on a 1920x1080 screen, this tree alone, and replaces only that
-# section of the page (a full run measures it too). build-dir defaults to build-bench.
+# beside a window of the same mode on a 1920x1080 screen (and the base's full screen, unless
+# --base none), and replaces only that section of the page (a full run measures it too). build-dir defaults to build-bench.
 # Takes a while: each of eight configurations runs a game of about 40 s per round (3 rounds).
 # Figures depend on the machine and on what else it is doing; the page notes the load.
 set -euo pipefail
@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
   case $1 in
     --base) base=$2; shift 2 ;;
     --games-only) args+=(--games-only); shift ;;
-    --full-screen) args+=(--full-screen); base=none; shift ;;
+    --full-screen) args+=(--full-screen); shift ;;
     --rounds|--seconds|--only) args+=("$1" "$2"); shift 2 ;;
     *) break ;;
   esac

@@ -66,7 +66,7 @@ uint32_t millisecondsSince(uint32_t then)
 
 void updateCaption(FrameLoop& loop)
 {
-    int32_t fps = engine.video->getFPS();
+    int32_t fps = picturesPerSecond();
     if (fps == loop.lastFps)
         return;
     irr::core::stringw caption = baseCaption;

@@ -1,13 +1,28 @@
 #include "picture.h"
 
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 #include "engine.h"
 #include "logline.h"
+#include "scaledpresent.h"
 
 namespace {
 
+// How this frame reaches the window.
+enum class Way {
+    asDrawn,      // the window has the picture's size, or nothing better is possible
+    throughTexture,  // a GPU scales the picture, drawn into a texture, over the window
+    byCpu,        // the renderer draws with the CPU: it draws the picture's size, the CPU scales
+};
+Way way = Way::asDrawn;
+
 // Lives from the first frame the window's size differs from the picture's until shutdown.
 irr::video::ITexture* pictureTexture = nullptr;
-bool scaling = false;         // this frame goes through the texture
 bool textureRefused = false;  // the renderer could not make it; said once
 // The window size whose bars the back buffer already holds. The software renderer's back
 // buffer lives on between frames, so its bars are painted once per size; OpenGL's is undefined
@@ -15,6 +30,98 @@ bool textureRefused = false;  // the renderer could not make it; said once
 irr::core::dimension2du barsPaintedFor;
 
 const irr::video::SColor barColour(0xFF, 0x00, 0x00, 0x00);
+
+// Lives until shutdown: whether the renderer draws with the CPU, asked once; what OpenGL's
+// drawing is held to; the pixels read back from OpenGL.
+enum class Answer { notAsked, yes, no };
+Answer cpuDraws = Answer::notAsked;
+bool glHeldToPicture = false;
+std::vector<uint8_t> readBack;
+
+// Pictures shown per second when the engine does not show them (it counts only its own), over
+// at least 1.5 s, rounded up, as the engine counts.
+const std::chrono::milliseconds countingPeriod(1500);
+std::chrono::steady_clock::time_point countingSince;
+int32_t picturesCounted = 0;
+int32_t picturesPerSecondCounted = 0;
+
+bool rendererDrawsWithCpu()
+{
+    if (cpuDraws == Answer::notAsked) {
+        bool software = engine.video->getDriverType() == irr::video::EDT_BURNINGSVIDEO;
+        if (engine.video->getDriverType() == irr::video::EDT_OPENGL) {
+            // Mesa's rasterisers when there is no GPU to drive
+            const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            software = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+                                std::strstr(name, "Software Rasterizer") ||
+                                std::strstr(name, "swrast"));
+        }
+        cpuDraws = software ? Answer::yes : Answer::no;
+    }
+    return cpuDraws == Answer::yes;
+}
+
+// OpenGL draws into the lower-left corner of a window larger than the picture: clears and all
+// are kept to that corner, so a software rasteriser touches no pixel more than in a window.
+void holdGlToPicture(bool hold)
+{
+    if (engine.video->getDriverType() != irr::video::EDT_OPENGL || hold == glHeldToPicture)
+        return;
+    if (hold) {
+        glScissor(0, 0, GLsizei(engine.pictureSize.Width), GLsizei(engine.pictureSize.Height));
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glHeldToPicture = hold;
+}
+
+void countPicture()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (picturesCounted == 0 && countingSince == std::chrono::steady_clock::time_point())
+        countingSince = now;
+    ++picturesCounted;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - countingSince);
+    if (elapsed >= countingPeriod) {
+        picturesPerSecondCounted =
+            int32_t(std::ceil(1000.0 * picturesCounted / double(elapsed.count())));
+        countingSince = now;
+        picturesCounted = 0;
+    }
+}
+
+// The renderer draws the picture's size into a corner of its buffer; the CPU scales it over
+// the window.
+void showScaledByCpu()
+{
+    PicturePixels picture;
+    irr::video::IImage* shot = nullptr;
+    if (engine.video->getDriverType() == irr::video::EDT_OPENGL) {
+        const irr::core::dimension2du& size = engine.pictureSize;
+        readBack.resize(size_t(size.Width) * size.Height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, GLsizei(size.Width), GLsizei(size.Height), GL_BGRA, GL_UNSIGNED_BYTE,
+                     readBack.data());
+        picture = {readBack.data(), size, int(size.Width) * 4, true};
+    } else {
+        shot = engine.video->createScreenShot();
+        if (!shot)
+            return;
+        if (shot->getColorFormat() == irr::video::ECF_A8R8G8B8)
+            picture = {static_cast<const uint8_t*>(shot->lock()), shot->getDimension(),
+                       int(shot->getPitch()), false};
+    }
+    if (picture.data)
+        presentScaled(picture);
+    if (shot) {
+        shot->unlock();
+        shot->drop();
+    }
+}
 
 bool makePictureTexture()
 {
@@ -35,6 +142,24 @@ bool makePictureTexture()
                 "it is drawn at the window's size.\n");
     }
     return pictureTexture != nullptr;
+}
+
+// Which way this frame goes. The engine sizes its drawing to every window size it sees; for a
+// renderer the CPU scales for, it is put back to the picture's size.
+Way chooseWay()
+{
+    const bool windowDiffers = engine.video->getScreenSize() != engine.pictureSize;
+    if (scaledPresentOpen() ||
+        (windowDiffers && rendererDrawsWithCpu() && openScaledPresent(engine.device))) {
+        if (windowDiffers)
+            engine.video->OnResize(engine.pictureSize);
+        const bool scaled = scaledPresentWindowSize() != engine.pictureSize;
+        holdGlToPicture(scaled);
+        return scaled ? Way::byCpu : Way::asDrawn;
+    }
+    if (windowDiffers && makePictureTexture())
+        return Way::throughTexture;
+    return Way::asDrawn;
 }
 
 }  // namespace
@@ -61,8 +186,8 @@ irr::core::recti letterbox(const irr::core::dimension2du& picture,
 
 void beginPicture(irr::video::SColor background)
 {
-    scaling = engine.video->getScreenSize() != engine.pictureSize && makePictureTexture();
-    if (!scaling) {
+    way = chooseWay();
+    if (way != Way::throughTexture) {
         engine.video->beginScene(true, true, background);
         return;
     }
@@ -72,7 +197,14 @@ void beginPicture(irr::video::SColor background)
 
 void endPicture()
 {
-    if (scaling) {
+    if (way == Way::byCpu) {
+        // the engine's own present would send the whole window: the scaled picture replaces it
+        showScaledByCpu();
+        countPicture();
+        return;
+    }
+    countPicture();
+    if (way == Way::throughTexture) {
         const irr::core::dimension2du window = engine.video->getScreenSize();
         const bool keepsBuffer = engine.video->getDriverType() == irr::video::EDT_BURNINGSVIDEO;
         engine.video->setRenderTarget(nullptr, !keepsBuffer || window != barsPaintedFor, false,
@@ -90,12 +222,24 @@ void endPicture()
     engine.video->endScene();
 }
 
+int32_t picturesPerSecond()
+{
+    return scaledPresentOpen() ? picturesPerSecondCounted : engine.video->getFPS();
+}
+
 void releasePicture()
 {
     if (pictureTexture && engine.video)
         engine.video->removeTexture(pictureTexture);
     pictureTexture = nullptr;
-    scaling = false;
+    way = Way::asDrawn;
     textureRefused = false;
     barsPaintedFor = irr::core::dimension2du();
+    closeScaledPresent();
+    cpuDraws = Answer::notAsked;
+    glHeldToPicture = false;
+    readBack = std::vector<uint8_t>();
+    countingSince = std::chrono::steady_clock::time_point();
+    picturesCounted = 0;
+    picturesPerSecondCounted = 0;
 }
