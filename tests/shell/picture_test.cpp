@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine.h"
 #include "frameloop.h"
 #include "logcapture.h"
 #include "nullengine.h"
 #include "picture.h"
+#include "scaledpresent.h"
 #include "textoverlay.h"
 
 using irr::core::dimension2du;
@@ -53,4 +57,94 @@ TEST(Picture, WithoutATextureTheWindowTakesThePictureAndTheLogSaysSoOnce)
                           "it is drawn at the window's size.\n");
     EXPECT_EQ(screenCenterX(), 400);
     EXPECT_EQ(screenCenterY(), 300);
+}
+
+// Source pixels numbered by place (row * 16 + column) in the lower bytes; the scaler makes them
+// opaque, so each comes back with 0xFF in the top byte.
+struct SmallPicture {
+    dimension2du size;
+    int pitch;
+    bool bottomUp;
+    std::vector<uint32_t> words;
+    SmallPicture(unsigned w, unsigned h, unsigned padWords = 0, bool upsideDown = false)
+        : size(w, h), pitch(int(w + padWords) * 4), bottomUp(upsideDown), words((w + padWords) * h)
+    {
+        for (unsigned y = 0; y < h; ++y)
+            for (unsigned x = 0; x < w + padWords; ++x) {
+                const unsigned row = upsideDown ? h - 1 - y : y;
+                words[y * (w + padWords) + x] = x < w ? row * 16 + x : 0xDEADu;
+            }
+    }
+    PicturePixels pixels() const
+    {
+        return {reinterpret_cast<const uint8_t*>(words.data()), size, pitch, bottomUp};
+    }
+};
+
+std::vector<uint32_t> scaled(const SmallPicture& from, unsigned w, unsigned h)
+{
+    std::vector<uint32_t> out(w * h, 0);
+    scaleNearest(from.pixels(), reinterpret_cast<uint8_t*>(out.data()), dimension2du(w, h),
+                 int(w) * 4);
+    for (uint32_t& word : out) {
+        EXPECT_EQ(word >> 24, 0xFFu) << "opaque";
+        word &= 0xFFFFFF;
+    }
+    return out;
+}
+
+TEST(ScaleNearest, EachPixelTakesTheSourcePixelUnderItsCentre)
+{
+    struct Case {
+        const char* what;
+        SmallPicture from;
+        unsigned width, height;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"doubled", SmallPicture(2, 2), 4, 4,
+         {0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x01,
+          0x10, 0x10, 0x11, 0x11, 0x10, 0x10, 0x11, 0x11}},
+        {"one to one", SmallPicture(3, 2), 3, 2, {0x00, 0x01, 0x02, 0x10, 0x11, 0x12}},
+        {"halved: the middle of each pair", SmallPicture(4, 4), 2, 2, {0x11, 0x13, 0x31, 0x33}},
+        {"three to two", SmallPicture(3, 3), 2, 2, {0x00, 0x02, 0x20, 0x22}},
+        {"1.5 times: every other row and column twice", SmallPicture(2, 2), 3, 3,
+         {0x00, 0x01, 0x01, 0x10, 0x11, 0x11, 0x10, 0x11, 0x11}},
+        {"rows padded in memory", SmallPicture(2, 2, 3), 2, 2, {0x00, 0x01, 0x10, 0x11}},
+        {"OpenGL's order: the lowest row first in memory", SmallPicture(2, 3, 1, true), 2, 3,
+         {0x00, 0x01, 0x10, 0x11, 0x20, 0x21}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(scaled(c.from, c.width, c.height), c.expected);
+    }
+}
+
+// 800x600 on a 1920x1080 monitor: 1440x1080. Every row and column of the picture shows, in
+// order, once or twice, none dropped.
+TEST(ScaleNearest, AFullScreenPictureLosesNoRowOrColumn)
+{
+    const unsigned w = 800, h = 600, outW = 1440, outH = 1080;
+    std::vector<uint32_t> source(w * h);
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x)
+            source[y * w + x] = (y << 12) | x;
+    std::vector<uint32_t> out(outW * outH);
+    scaleNearest({reinterpret_cast<const uint8_t*>(source.data()), dimension2du(w, h), int(w) * 4,
+                  false},
+                 reinterpret_cast<uint8_t*>(out.data()), dimension2du(outW, outH), int(outW) * 4);
+    std::vector<int> rowShown(h), columnShown(w);
+    for (unsigned y = 0; y < outH; ++y)
+        ++rowShown[(out[y * outW] & 0xFFFFFF) >> 12];
+    for (unsigned x = 0; x < outW; ++x)
+        ++columnShown[out[x] & 0xFFF];
+    for (unsigned y = 0; y < h; ++y)
+        ASSERT_TRUE(rowShown[y] == 1 || rowShown[y] == 2) << "row " << y << " " << rowShown[y];
+    for (unsigned x = 0; x < w; ++x)
+        ASSERT_TRUE(columnShown[x] == 1 || columnShown[x] == 2) << "column " << x;
+    for (unsigned y = 1; y < outH; ++y)  // a repeated row is a copy of the whole row
+        if ((out[y * outW] & 0xFFFFFF) >> 12 == (out[(y - 1) * outW] & 0xFFFFFF) >> 12) {
+            ASSERT_TRUE(std::equal(out.begin() + y * outW, out.begin() + (y + 1) * outW,
+                                   out.begin() + (y - 1) * outW));
+        }
 }
