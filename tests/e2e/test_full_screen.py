@@ -193,6 +193,11 @@ class FullScreenOnXvfb(unittest.TestCase):
                 self.assertEqual(row[240], SKY)
                 self.assertEqual(row[1679], SKY)
 
+                # the frames shown full screen are counted in the caption as in a window
+                fps = lambda: re.search(r"\] FPS:(\d+)$", s.window_name(wid))
+                harness.wait_for(lambda: fps() and int(fps().group(1)) > 10, harness.LOG_TIMEOUT,
+                                 "a frame rate above 10 in the caption")
+
                 # nothing is grabbed: another program can take the keyboard
                 self.assertTrue(keyboard_grab_possible(s.display))
 
