@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZARVIK_GATHER_AVX2 1
+#endif
 
 #include "picture.h"
 #include "x11window.h"
@@ -160,6 +164,46 @@ void paintBars(const irr::core::recti& place)
     barsDirty = false;
 }
 
+// opaque whatever the renderer left in the alpha byte: a 32-bit visual would show it through
+const uint32_t opaque = 0xFF000000u;
+
+void gatherRow(const uint32_t* in, const uint32_t* sourceColumn, uint32_t* out, uint32_t width)
+{
+    for (uint32_t x = 0; x < width; ++x)
+        out[x] = in[sourceColumn[x]] | opaque;
+}
+
+#ifdef ZARVIK_GATHER_AVX2
+// Eight pixels an instruction where the processor has it: the row's gather is most of the
+// scaling's time, and Debian's baseline processor lacks the instruction, so it is chosen at run
+// time.
+__attribute__((target("avx2"))) void gatherRowAvx2(const uint32_t* in,
+                                                    const uint32_t* sourceColumn, uint32_t* out,
+                                                    uint32_t width)
+{
+    const __m256i alpha = _mm256_set1_epi32(int(opaque));
+    uint32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i columns =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sourceColumn + x));
+        const __m256i pixels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(in), columns, 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(pixels, alpha));
+    }
+    gatherRow(in, sourceColumn + x, out + x, width - x);
+}
+#endif
+
+using GatherRow = void (*)(const uint32_t*, const uint32_t*, uint32_t*, uint32_t);
+
+GatherRow bestGatherRow()
+{
+#ifdef ZARVIK_GATHER_AVX2
+    if (__builtin_cpu_supports("avx2"))
+        return gatherRowAvx2;
+#endif
+    return gatherRow;
+}
+
 }  // namespace
 
 void scaleNearest(const PicturePixels& from, uint8_t* to, const irr::core::dimension2du& toSize,
@@ -169,11 +213,10 @@ void scaleNearest(const PicturePixels& from, uint8_t* to, const irr::core::dimen
     const uint32_t width = toSize.Width, height = toSize.Height;
     if (!from.data || !to || fromWidth == 0 || fromHeight == 0 || width == 0 || height == 0)
         return;
+    static const GatherRow gather = bestGatherRow();
     std::vector<uint32_t> sourceColumn(width);
     for (uint32_t x = 0; x < width; ++x)
         sourceColumn[x] = uint32_t((2 * x + 1) * fromWidth / (2 * uint64_t(width)));
-    // opaque whatever the renderer left in the alpha byte: a 32-bit visual would show it through
-    const uint32_t opaque = 0xFF000000u;
     uint64_t lastRow = fromHeight;  // none yet
     for (uint32_t y = 0; y < height; ++y) {
         const uint64_t row = (2 * uint64_t(y) + 1) * fromHeight / (2 * uint64_t(height));
@@ -185,8 +228,7 @@ void scaleNearest(const PicturePixels& from, uint8_t* to, const irr::core::dimen
         const uint64_t memoryRow = from.bottomUp ? fromHeight - 1 - row : row;
         const uint32_t* in =
             reinterpret_cast<const uint32_t*>(from.data + size_t(memoryRow) * size_t(from.pitch));
-        for (uint32_t x = 0; x < width; ++x)
-            out[x] = in[sourceColumn[x]] | opaque;
+        gather(in, sourceColumn.data(), out, width);
         lastRow = row;
     }
 }
