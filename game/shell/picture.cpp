@@ -31,11 +31,10 @@ irr::core::dimension2du barsPaintedFor;
 
 const irr::video::SColor barColour(0xFF, 0x00, 0x00, 0x00);
 
-// Lives until shutdown: whether the renderer draws with the CPU, asked once; what OpenGL's
-// drawing is held to; the pixels read back from OpenGL.
+// Lives until shutdown: whether the renderer draws with the CPU, asked once; the pixels read
+// back from OpenGL.
 enum class Answer { notAsked, yes, no };
 Answer cpuDraws = Answer::notAsked;
-bool glHeldToPicture = false;
 std::vector<uint8_t> readBack;
 
 // Pictures shown per second when the engine does not show them (it counts only its own), over
@@ -61,21 +60,6 @@ bool rendererDrawsWithCpu()
     return cpuDraws == Answer::yes;
 }
 
-// OpenGL draws into the lower-left corner of a window larger than the picture: clears and all
-// are kept to that corner, so a software rasteriser touches no pixel more than in a window.
-void holdGlToPicture(bool hold)
-{
-    if (engine.video->getDriverType() != irr::video::EDT_OPENGL || hold == glHeldToPicture)
-        return;
-    if (hold) {
-        glScissor(0, 0, GLsizei(engine.pictureSize.Width), GLsizei(engine.pictureSize.Height));
-        glEnable(GL_SCISSOR_TEST);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
-    glHeldToPicture = hold;
-}
-
 void countPicture()
 {
     const auto now = std::chrono::steady_clock::now();
@@ -92,8 +76,9 @@ void countPicture()
     }
 }
 
-// The renderer draws the picture's size into a corner of its buffer; the CPU scales it over
-// the window.
+// The renderer has drawn the picture at its size (OpenGL into the picture's texture, or the
+// lower-left corner of its buffer without one; Burning's Video into its back buffer): the CPU
+// scales it over the window.
 void showScaledByCpu()
 {
     PicturePixels picture;
@@ -103,10 +88,16 @@ void showScaledByCpu()
         readBack.resize(size_t(size.Width) * size.Height * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, GLsizei(size.Width), GLsizei(size.Height), GL_BGRA, GL_UNSIGNED_BYTE,
+        if (!pictureTexture)
+            glReadBuffer(GL_BACK);
+        // the texture's own order, so the read is a copy; the window's buffer has no alpha byte
+        // to copy, and reads back at a third of the speed whatever is asked
+        const GLenum order = pictureTexture ? GL_RGBA : GL_BGRA;
+        glReadPixels(0, 0, GLsizei(size.Width), GLsizei(size.Height), order, GL_UNSIGNED_BYTE,
                      readBack.data());
-        picture = {readBack.data(), size, int(size.Width) * 4, true};
+        picture = {readBack.data(), size, int(size.Width) * 4, true, order == GL_RGBA};
+        if (pictureTexture)
+            engine.video->setRenderTarget(nullptr, false, false);
     } else {
         shot = engine.video->createScreenShot();
         if (!shot)
@@ -123,21 +114,23 @@ void showScaledByCpu()
     }
 }
 
-bool makePictureTexture()
+// `sayIfRefused`: when the texture is the only way to scale the picture.
+bool makePictureTexture(bool sayIfRefused)
 {
     if (pictureTexture)
         return true;
     if (textureRefused)
         return false;
     if (engine.video->queryFeature(irr::video::EVDF_RENDER_TO_TARGET))
-        pictureTexture = engine.video->addRenderTargetTexture(engine.pictureSize, "picture");
+        pictureTexture = engine.video->addRenderTargetTexture(engine.pictureSize, "picture",
+                                                             irr::video::ECF_A8R8G8B8);
     // a renderer may round the size up: a picture it does not hold whole is no picture
     if (pictureTexture && pictureTexture->getSize() != engine.pictureSize) {
         engine.video->removeTexture(pictureTexture);
         pictureTexture = nullptr;
     }
-    if (!pictureTexture) {
-        textureRefused = true;
+    textureRefused = !pictureTexture;
+    if (!pictureTexture && sayIfRefused) {
         logLine("Warning: the picture cannot be scaled to the window on this renderer; "
                 "it is drawn at the window's size.\n");
     }
@@ -153,11 +146,13 @@ Way chooseWay()
         (windowDiffers && rendererDrawsWithCpu() && openScaledPresent(engine.device))) {
         if (windowDiffers)
             engine.video->OnResize(engine.pictureSize);
-        const bool scaled = scaledPresentWindowSize() != engine.pictureSize;
-        holdGlToPicture(scaled);
-        return scaled ? Way::byCpu : Way::asDrawn;
+        if (scaledPresentWindowSize() == engine.pictureSize)
+            return Way::asDrawn;
+        if (engine.video->getDriverType() == irr::video::EDT_OPENGL)
+            makePictureTexture(false);
+        return Way::byCpu;
     }
-    if (windowDiffers && makePictureTexture())
+    if (windowDiffers && makePictureTexture(true))
         return Way::throughTexture;
     return Way::asDrawn;
 }
@@ -187,7 +182,8 @@ irr::core::recti letterbox(const irr::core::dimension2du& picture,
 void beginPicture(irr::video::SColor background)
 {
     way = chooseWay();
-    if (way != Way::throughTexture) {
+    const bool intoTexture = way == Way::throughTexture || (way == Way::byCpu && pictureTexture);
+    if (!intoTexture) {
         engine.video->beginScene(true, true, background);
         return;
     }
@@ -237,7 +233,6 @@ void releasePicture()
     barsPaintedFor = irr::core::dimension2du();
     closeScaledPresent();
     cpuDraws = Answer::notAsked;
-    glHeldToPicture = false;
     readBack = std::vector<uint8_t>();
     countingSince = std::chrono::steady_clock::time_point();
     picturesCounted = 0;

@@ -9,13 +9,15 @@
 #include <cstdint>
 #include <irrlicht.h>
 
-// Pixels 4 bytes each (0xAARRGGBB in memory order B, G, R, A), `pitch` bytes from one row to
-// the next; `bottomUp` when the first row in memory is the picture's lowest (OpenGL's order).
+// Pixels 4 bytes each, in memory order B, G, R, A (or R, G, B, A when `redFirst`), `pitch`
+// bytes from one row to the next; `bottomUp` when the first row in memory is the picture's
+// lowest (OpenGL's order).
 struct PicturePixels {
     const uint8_t* data = nullptr;
     irr::core::dimension2du size;
     int pitch = 0;
     bool bottomUp = false;
+    bool redFirst = false;
 };
 
 // Scales `from` into a `to` of `toSize` pixels, `toPitch` bytes a row, top row first, by the

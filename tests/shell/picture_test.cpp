@@ -120,6 +120,30 @@ TEST(ScaleNearest, EachPixelTakesTheSourcePixelUnderItsCentre)
     }
 }
 
+// Red first in memory (OpenGL's texture): the window's order has blue first. Wide enough for
+// the eight-at-a-time path and its tail.
+TEST(ScaleNearest, RedAndBlueTradePlacesWhenRedComesFirst)
+{
+    const unsigned w = 13;
+    std::vector<uint32_t> source(w);
+    for (unsigned x = 0; x < w; ++x)
+        source[x] = 0x00102030u + x;  // bytes in memory: 0x30+x, 0x20, 0x10, 0
+    for (bool redFirst : {false, true}) {
+        SCOPED_TRACE(redFirst ? "red first" : "blue first");
+        std::vector<uint32_t> out(2 * w);
+        scaleNearest({reinterpret_cast<const uint8_t*>(source.data()), dimension2du(w, 1),
+                      int(w) * 4, false, redFirst},
+                     reinterpret_cast<uint8_t*>(out.data()), dimension2du(2 * w, 1), int(w) * 8);
+        for (unsigned x = 0; x < 2 * w; ++x) {
+            const uint32_t in = source[x / 2];
+            const uint32_t expected =
+                redFirst ? 0xFF000000u | ((in & 0xFF) << 16) | (in & 0xFF00) | ((in >> 16) & 0xFF)
+                         : 0xFF000000u | in;
+            ASSERT_EQ(out[x], expected) << "pixel " << x;
+        }
+    }
+}
+
 // 800x600 on a 1920x1080 monitor: 1440x1080. Every row and column of the picture shows, in
 // order, once or twice, none dropped.
 TEST(ScaleNearest, AFullScreenPictureLosesNoRowOrColumn)
