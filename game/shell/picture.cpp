@@ -90,8 +90,8 @@ void showScaledByCpu()
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         if (!pictureTexture)
             glReadBuffer(GL_BACK);
-        // the texture's own order, so the read is a copy; the window's buffer has no alpha byte
-        // to copy, and reads back at a third of the speed whatever is asked
+        // the texture's own order, so the read is a copy; the window's buffer has no alpha byte,
+        // and reads back several times slower whatever order is asked
         const GLenum order = pictureTexture ? GL_RGBA : GL_BGRA;
         glReadPixels(0, 0, GLsizei(size.Width), GLsizei(size.Height), order, GL_UNSIGNED_BYTE,
                      readBack.data());
