@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <chrono>
 #include <cmath>
@@ -90,9 +91,15 @@ void showScaledByCpu()
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         if (!pictureTexture)
             glReadBuffer(GL_BACK);
-        // the texture's own order, so the read is a copy; the window's buffer has no alpha byte,
-        // and reads back several times slower whatever order is asked
-        const GLenum order = pictureTexture ? GL_RGBA : GL_BGRA;
+        // the order the picture lies in, so the read is a copy, not a conversion pixel by pixel
+        // (which takes several times as long); the window's buffer, without an alpha byte, is
+        // converted whatever the order
+        GLint preferred = 0, preferredType = 0;
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &preferred);
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &preferredType);
+        const bool asItLies = preferredType == GL_UNSIGNED_BYTE ||
+                              preferredType == GL_UNSIGNED_INT_8_8_8_8_REV;
+        const GLenum order = asItLies && preferred == GL_RGBA ? GL_RGBA : GL_BGRA;
         glReadPixels(0, 0, GLsizei(size.Width), GLsizei(size.Height), order, GL_UNSIGNED_BYTE,
                      readBack.data());
         picture = {readBack.data(), size, int(size.Width) * 4, true, order == GL_RGBA};
