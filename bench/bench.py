@@ -273,7 +273,7 @@ def full_screen_run(game_dir, shim, driver, width, height, full, seconds):
             "server_cpu": server_cpu, "gap": gap, "window": "%dx%d" % size if size else "?"}
 
 
-def full_screen_table(game_dir, base_dir, base_name, shim, rounds, seconds):
+def full_screen_table(game_dir, base_dir, shim, rounds, seconds):
     """Full screen beside a window of the same mode, both renderers, taking turns; with a base
     build, its full screen too."""
     variants = [("window", game_dir, 0), ("full", game_dir, 1)]
@@ -313,7 +313,7 @@ def full_screen_section(game_dir, shim, rounds, seconds, started, base_dir=None,
                         base_name="before"):
     """The page's section on full screen, as lines."""
     load0 = load()
-    rows = full_screen_table(game_dir, base_dir, base_name, shim, rounds, seconds)
+    rows = full_screen_table(game_dir, base_dir, shim, rounds, seconds)
     columns = "window / full" + (" / full at %s" % base_name if base_dir else "")
     return [FULL_SCREEN_HEADING, "",
             "Measured %s on %s. On an Xvfb screen of 1920x1080 with openbox, each mode in a "

@@ -33,10 +33,11 @@ irr::core::dimension2du barsPaintedFor;
 const irr::video::SColor barColour(0xFF, 0x00, 0x00, 0x00);
 
 // Lives until shutdown: whether the renderer draws with the CPU, asked once; the pixels read
-// back from OpenGL.
+// back from OpenGL, and the order they are read in (0 until asked).
 enum class Answer { notAsked, yes, no };
 Answer cpuDraws = Answer::notAsked;
 std::vector<uint8_t> readBack;
+GLenum readOrder = 0;
 
 // Pictures shown per second when the engine does not show them (it counts only its own), over
 // at least 1.5 s, rounded up, as the engine counts.
@@ -93,13 +94,16 @@ void showScaledByCpu()
             glReadBuffer(GL_BACK);
         // the order the picture lies in, so the read is a copy, not a conversion pixel by pixel
         // (which takes several times as long); the window's buffer, without an alpha byte, is
-        // converted whatever the order
-        GLint preferred = 0, preferredType = 0;
-        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &preferred);
-        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &preferredType);
-        const bool asItLies = preferredType == GL_UNSIGNED_BYTE ||
-                              preferredType == GL_UNSIGNED_INT_8_8_8_8_REV;
-        const GLenum order = asItLies && preferred == GL_RGBA ? GL_RGBA : GL_BGRA;
+        // converted whatever the order. Asked once: the picture always lies in the same place.
+        if (!readOrder) {
+            GLint preferred = 0, preferredType = 0;
+            glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &preferred);
+            glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &preferredType);
+            const bool asItLies = preferredType == GL_UNSIGNED_BYTE ||
+                                  preferredType == GL_UNSIGNED_INT_8_8_8_8_REV;
+            readOrder = asItLies && preferred == GL_RGBA ? GL_RGBA : GL_BGRA;
+        }
+        const GLenum order = readOrder;
         glReadPixels(0, 0, GLsizei(size.Width), GLsizei(size.Height), order, GL_UNSIGNED_BYTE,
                      readBack.data());
         picture = {readBack.data(), size, int(size.Width) * 4, true, order == GL_RGBA};
@@ -241,6 +245,7 @@ void releasePicture()
     closeScaledPresent();
     cpuDraws = Answer::notAsked;
     readBack = std::vector<uint8_t>();
+    readOrder = 0;
     countingSince = std::chrono::steady_clock::time_point();
     picturesCounted = 0;
     picturesPerSecondCounted = 0;
