@@ -8,6 +8,7 @@
 #include "engine.h"
 #include "gamestate.h"
 #include "logline.h"
+#include "sdlsignals.h"
 
 // last: Xlib's macros (None, Status, Bool) would clash with the engine's headers
 #include <X11/Xlib.h>
@@ -149,7 +150,7 @@ void openPads()
 {
     if (started)
         return;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C and kill stay the game's default
+    keepSignalsFromSdl();
     if (SDL_InitSubSystem(padSubsystems) != 0) {
         logLine("Warning: gamepads and joysticks cannot be used (%s).\n",
                 printable(SDL_GetError()).c_str());

@@ -1,6 +1,7 @@
 #include "quitsignals.h"
 
-#include <SDL.h>
+#include "sdlsignals.h"
+
 #include <csignal>
 #include <cstring>
 
@@ -19,8 +20,7 @@ void noteSignal(int)
 
 void watchQuitSignals()
 {
-    // SDL would otherwise turn SIGINT and SIGTERM into a quit event that nobody reads
-    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+    keepSignalsFromSdl();
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = noteSignal;

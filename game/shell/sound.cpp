@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "sdlsignals.h"
 
 const char* const audioAppName = "Zarvik";
 
@@ -248,7 +249,7 @@ void MusicHandle::stop()
 
 SoundEngine* createSoundEngine(int /*driver*/, int /*options*/, const char* /*version*/)
 {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    keepSignalsFromSdl();
     // the name PulseAudio and PipeWire show in their volume controls
     SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_APP_NAME, audioAppName, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
