@@ -1,0 +1,28 @@
+#pragma once
+#include <gtk/gtk.h>
+
+#include "padnav.h"
+
+// The glue between the pads and the launcher dialog: while the dialog has the focus, each pad key
+// does what padAction says to the dialog's widgets, with the focus ring shown. Keys that come
+// while another window has the focus, or once the dialog is hidden, are dropped.
+// Without pad support (see padnav.h) the dialog is as it was.
+
+struct PadDialogControls {
+    GtkWindow* window;
+    GtkWidget* exitButton;
+    GtkWidget* playButton;
+    GtkWidget* focusable[5];  // every control that takes the focus, lists, box and buttons
+};
+
+// Opens the pads and starts reading them from GTK's main loop.
+void startDialogPads(const PadDialogControls& controls);
+
+// Reads the pads now, as their wake-up would (a test that moves a virtual pad calls it).
+void readDialogPads();
+
+// Does what one key does to the dialog.
+void padDialogKey(PadKey key);
+
+// Stops reading and closes the pads.
+void stopDialogPads();

@@ -1,0 +1,199 @@
+#include "padwake.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+const gint64 microsPerMilli = 1000;
+
+// A pad's node, opened a second time beside SDL's own reader: the kernel hands each reader its
+// own copy of the input, so this copy only says when there is some, and is thrown away.
+struct Node {
+    std::string path;
+    int fd = -1;  // -1: could not be opened, or has gone; the pad is read at the frame rate
+    gpointer tag = nullptr;
+};
+
+GSource* source = nullptr;
+void (*readPads)() = nullptr;
+int folderFd = -1;
+gpointer folderTag = nullptr;
+std::vector<Node> nodes;
+int padsWithoutNode = 0;
+gint64 settleUntil = 0;  // monotonic microseconds; after a change in the device folder
+gint64 restUntil = 0;    // 0 while not resting
+
+// Reads everything there is. False when the node has gone (unplugged) or failed.
+bool drain(int fd)
+{
+    alignas(struct inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0)
+            continue;
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+void closeNode(Node& node)
+{
+    if (node.tag)
+        g_source_remove_unix_fd(source, node.tag);
+    if (node.fd >= 0)
+        close(node.fd);
+    node.tag = nullptr;
+    node.fd = -1;
+}
+
+int unwatchedCount(int withoutNode)
+{
+    int count = withoutNode;
+    for (const Node& node : nodes)
+        if (node.fd < 0)
+            ++count;
+    return count;
+}
+
+void listenToNodes(bool listen)
+{
+    for (Node& node : nodes)
+        if (node.tag)
+            g_source_modify_unix_fd(source, node.tag, listen ? G_IO_IN : GIOCondition(0));
+}
+
+void schedule(gint64 now)
+{
+    gint64 next = -1;
+    auto atLatest = [&](gint64 when) {
+        if (next < 0 || when < next)
+            next = when;
+    };
+    if (restUntil)
+        atLatest(restUntil);
+    if (settleUntil > now)
+        atLatest(now + padSettleReadMs * microsPerMilli);
+    if (unwatchedCount(padsWithoutNode) > 0)
+        atLatest(now + padFrameMs * microsPerMilli);
+    if (folderFd < 0)
+        atLatest(now + padFolderRescanMs * microsPerMilli);
+    g_source_set_ready_time(source, next);
+}
+
+gboolean dispatch(GSource* self, GSourceFunc, gpointer)
+{
+    const gint64 now = g_source_get_time(self);
+    bool input = false;
+    if (folderTag && (g_source_query_unix_fd(self, folderTag) & G_IO_IN)) {
+        drain(folderFd);
+        settleUntil = now + padSettleMs * microsPerMilli;
+        input = true;
+    }
+    for (Node& node : nodes) {
+        if (!node.tag)
+            continue;
+        const GIOCondition condition = g_source_query_unix_fd(self, node.tag);
+        if ((condition & (G_IO_HUP | G_IO_ERR | G_IO_NVAL)) ||
+            ((condition & G_IO_IN) && !drain(node.fd)))
+            closeNode(node);
+        if (condition)
+            input = true;
+    }
+    if (restUntil && now >= restUntil) {
+        // what came during the rest is read below; only what comes after it wakes again
+        for (Node& node : nodes)
+            if (node.fd >= 0 && !drain(node.fd))
+                closeNode(node);
+        restUntil = 0;
+        listenToNodes(true);
+    } else if (input && !restUntil) {
+        restUntil = now + padRestMs * microsPerMilli;
+        listenToNodes(false);
+    }
+    readPads();
+    if (source != self)
+        return G_SOURCE_REMOVE;  // stopped from within
+    schedule(now);
+    return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs wakeFuncs = {nullptr, nullptr, dispatch, nullptr, nullptr, nullptr};
+
+}  // namespace
+
+void startPadWake(void (*read)(), const char* deviceFolder)
+{
+    stopPadWake();
+    readPads = read;
+    source = g_source_new(&wakeFuncs, sizeof(GSource));
+    g_source_set_name(source, "pads");
+    folderFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (folderFd >= 0 &&
+        inotify_add_watch(folderFd, deviceFolder,
+                          IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM) < 0) {
+        close(folderFd);
+        folderFd = -1;
+    }
+    if (folderFd >= 0)
+        folderTag = g_source_add_unix_fd(source, folderFd, G_IO_IN);
+    g_source_set_ready_time(source, 0);  // the pads already there, at once
+    g_source_attach(source, nullptr);
+}
+
+void watchPadNodes(const std::vector<std::string>& paths, int unwatched)
+{
+    if (!source)
+        return;
+    padsWithoutNode = unwatched;
+    for (auto node = nodes.begin(); node != nodes.end();) {
+        bool wanted = false;
+        for (const std::string& path : paths)
+            wanted = wanted || path == node->path;
+        if (wanted) {
+            ++node;
+            continue;
+        }
+        closeNode(*node);
+        node = nodes.erase(node);
+    }
+    for (const std::string& path : paths) {
+        bool known = false;
+        for (const Node& node : nodes)
+            known = known || node.path == path;
+        if (known)
+            continue;
+        Node node;
+        node.path = path;
+        node.fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (node.fd >= 0)
+            node.tag = g_source_add_unix_fd(source, node.fd, restUntil ? GIOCondition(0) : G_IO_IN);
+        nodes.push_back(node);
+    }
+    schedule(g_source_get_time(source));
+}
+
+void stopPadWake()
+{
+    if (!source)
+        return;
+    g_source_destroy(source);
+    for (Node& node : nodes)
+        if (node.fd >= 0)
+            close(node.fd);
+    nodes.clear();
+    if (folderFd >= 0)
+        close(folderFd);
+    folderFd = -1;
+    folderTag = nullptr;
+    g_source_unref(source);
+    source = nullptr;
+    readPads = nullptr;
+    padsWithoutNode = 0;
+    settleUntil = 0;
+    restUntil = 0;
+}

@@ -1,0 +1,184 @@
+// The launcher with pads a test can hold: SDL's virtual controllers exist only inside the process
+// that attaches them, so this is the launcher's whole run (the same code as the program, but for
+// its three-line main) with a command line on standard input that plugs, presses and pulls out
+// virtual pads. Each command is answered with one line on standard output, "probe: " and the
+// answer, once the dialog has read the pads (the launcher's own lines may come between).
+//
+//   plug             -> "pad N"        a new controller, numbered from 0
+//   unplug N         -> "ok"
+//   press N BUTTON   -> "ok"           down, read, up, read; BUTTON is a b back start up down left right
+//   hold N BUTTON    -> "ok"           down, read
+//   release N BUTTON -> "ok"
+//   axis N leftx|lefty VALUE -> "ok"   the left stick, -32768 to 32767
+//   focus            -> "focus NAME visible=0|1 popup=0|1 active=0|1": the control with the
+//                       focus, the focus ring, an open pop-up and whether the dialog is active
+//
+// With --pad-at-start one controller (pad 0) is plugged in before the dialog opens.
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "launcherrun.h"
+#include "paddialog.h"
+#include "sdlsignals.h"
+
+namespace {
+
+std::vector<SDL_Joystick*> pads;  // by the probe's number; nullptr once pulled out
+std::vector<SDL_JoystickID> padIds;
+std::string pending;
+
+int plug()
+{
+    keepSignalsFromSdl();
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // counted: the launcher's own start and end still hold
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "probe controller";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0)
+        return -1;
+    padIds.push_back(SDL_JoystickGetDeviceInstanceID(index));
+    pads.push_back(SDL_JoystickOpen(index));
+    return int(pads.size()) - 1;
+}
+
+void unplug(size_t number)
+{
+    SDL_JoystickClose(pads[number]);
+    pads[number] = nullptr;
+    for (int index = 0; index < SDL_NumJoysticks(); ++index)
+        if (SDL_JoystickGetDeviceInstanceID(index) == padIds[number])
+            SDL_JoystickDetachVirtual(index);
+}
+
+int buttonNumber(const std::string& name)
+{
+    // a virtual controller's button n is SDL_GameControllerButton n
+    static const std::map<std::string, int> buttons = {
+        {"a", SDL_CONTROLLER_BUTTON_A},       {"b", SDL_CONTROLLER_BUTTON_B},
+        {"back", SDL_CONTROLLER_BUTTON_BACK}, {"start", SDL_CONTROLLER_BUTTON_START},
+        {"up", SDL_CONTROLLER_BUTTON_DPAD_UP}, {"down", SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+        {"left", SDL_CONTROLLER_BUTTON_DPAD_LEFT}, {"right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+    };
+    auto found = buttons.find(name);
+    return found == buttons.end() ? -1 : found->second;
+}
+
+std::string focusReport()
+{
+    GtkWindow* window = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* l = toplevels; l; l = l->next)
+        if (gtk_widget_get_visible(GTK_WIDGET(l->data)) &&
+            g_strcmp0(gtk_window_get_title(GTK_WINDOW(l->data)), "Zarvik Launcher") == 0)
+            window = GTK_WINDOW(l->data);
+    g_list_free(toplevels);
+    if (!window)
+        return "focus none visible=0 popup=0";
+    // a list's focus lies on a button inside it
+    GtkWidget* focus = gtk_window_get_focus(window);
+    if (GtkWidget* list = focus ? gtk_widget_get_ancestor(focus, GTK_TYPE_COMBO_BOX) : nullptr)
+        focus = list;
+    const char* name = focus ? atk_object_get_name(gtk_widget_get_accessible(focus)) : "none";
+    bool popup = false;
+    if (focus && GTK_IS_COMBO_BOX(focus)) {
+        gboolean shown = FALSE;
+        g_object_get(focus, "popup-shown", &shown, nullptr);
+        popup = shown;
+    }
+    std::string report = std::string("focus ") + (name ? name : "?") +
+                         " visible=" + (gtk_window_get_focus_visible(window) ? "1" : "0") +
+                         " popup=" + (popup ? "1" : "0") +
+                         " active=" + (gtk_window_is_active(window) ? "1" : "0");
+    return report;
+}
+
+std::string command(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string verb, button;
+    size_t number = 0;
+    words >> verb;
+    if (verb == "plug") {
+        const int made = plug();
+        readDialogPads();
+        return made < 0 ? std::string("error ") + SDL_GetError() : "pad " + std::to_string(made);
+    }
+    if (verb == "focus")
+        return focusReport();
+    if (!(words >> number) || number >= pads.size() || !pads[number])
+        return "error no such pad";
+    SDL_Joystick* pad = pads[number];
+    if (verb == "unplug") {
+        unplug(number);
+        readDialogPads();
+        return "ok";
+    }
+    if (verb == "axis") {
+        std::string axis;
+        int value = 0;
+        words >> axis >> value;
+        SDL_JoystickSetVirtualAxis(pad, axis == "leftx" ? SDL_CONTROLLER_AXIS_LEFTX
+                                                        : SDL_CONTROLLER_AXIS_LEFTY,
+                                   Sint16(value));
+        readDialogPads();
+        return "ok";
+    }
+    words >> button;
+    const int which = buttonNumber(button);
+    if (which < 0)
+        return "error no such button";
+    if (verb == "press" || verb == "hold") {
+        SDL_JoystickSetVirtualButton(pad, which, 1);
+        readDialogPads();  // the press must be seen before the release
+    }
+    if (verb == "press" || verb == "release") {
+        SDL_JoystickSetVirtualButton(pad, which, 0);
+        readDialogPads();
+    }
+    return "ok";
+}
+
+gboolean onInput(gint fd, GIOCondition, gpointer)
+{
+    char buffer[512];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0)
+        return G_SOURCE_REMOVE;  // the test has gone; the dialog stays until it is ended
+    pending.append(buffer, size_t(got));
+    size_t end;
+    while ((end = pending.find('\n')) != std::string::npos) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        std::printf("probe: %s\n", command(line).c_str());
+        std::fflush(stdout);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--pad-at-start") == 0 && plug() != 0) {
+        std::printf("probe: error %s\n", SDL_GetError());
+        return 1;
+    }
+    g_unix_fd_add(0, G_IO_IN, onInput, nullptr);
+    runLauncher();
+    std::printf("probe: ended\n");
+    return 0;
+}
