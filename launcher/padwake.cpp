@@ -26,18 +26,24 @@ std::vector<Node> nodes;
 int padsWithoutNode = 0;
 gint64 settleUntil = 0;  // monotonic microseconds; after a change in the device folder
 gint64 restUntil = 0;    // 0 while not resting
+gint64 lastRead = -1;  // -1 before the first read
 
-// Reads everything there is. False when the node has gone (unplugged) or failed.
-bool drain(int fd)
+enum class Drained { nothing, some, ended };
+
+// Reads everything there is; ended when the node has gone (unplugged) or failed.
+Drained drain(int fd)
 {
     alignas(struct inotify_event) char buffer[4096];
+    Drained result = Drained::nothing;
     for (;;) {
         const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got > 0)
+        if (got > 0) {
+            result = Drained::some;
             continue;
+        }
         if (got < 0 && errno == EINTR)
             continue;
-        return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? result : Drained::ended;
     }
 }
 
@@ -51,9 +57,9 @@ void closeNode(Node& node)
     node.fd = -1;
 }
 
-int unwatchedCount(int withoutNode)
+int unwatchedCount()
 {
-    int count = withoutNode;
+    int count = padsWithoutNode;
     for (const Node& node : nodes)
         if (node.fd < 0)
             ++count;
@@ -67,58 +73,79 @@ void listenToNodes(bool listen)
             g_source_modify_unix_fd(source, node.tag, listen ? G_IO_IN : GIOCondition(0));
 }
 
-void schedule(gint64 now)
+// The next read that time alone asks for, counted from the last read; -1 for none.
+gint64 nextTimedRead()
 {
-    gint64 next = -1;
-    auto atLatest = [&](gint64 when) {
-        if (next < 0 || when < next)
-            next = when;
+    int interval = -1;
+    auto atMost = [&](int milliseconds) {
+        if (interval < 0 || milliseconds < interval)
+            interval = milliseconds;
     };
-    if (restUntil)
-        atLatest(restUntil);
-    if (settleUntil > now)
-        atLatest(now + padSettleReadMs * microsPerMilli);
-    if (unwatchedCount(padsWithoutNode) > 0)
-        atLatest(now + padFrameMs * microsPerMilli);
+    if (settleUntil > lastRead)
+        atMost(padSettleReadMs);
+    if (unwatchedCount() > 0)
+        atMost(padFrameMs);
     if (folderFd < 0)
-        atLatest(now + padFolderRescanMs * microsPerMilli);
+        atMost(padFolderRescanMs);
+    return interval < 0 ? -1 : lastRead + interval * microsPerMilli;
+}
+
+void schedule()
+{
+    gint64 next = nextTimedRead();
+    if (restUntil && (next < 0 || restUntil < next))
+        next = restUntil;
     g_source_set_ready_time(source, next);
 }
 
 gboolean dispatch(GSource* self, GSourceFunc, gpointer)
 {
     const gint64 now = g_source_get_time(self);
-    bool input = false;
+    const gint64 timedRead = nextTimedRead();
+    bool wanted = lastRead < 0 || (timedRead >= 0 && now >= timedRead);
+    bool nodeInput = false;
     if (folderTag && (g_source_query_unix_fd(self, folderTag) & G_IO_IN)) {
         drain(folderFd);
         settleUntil = now + padSettleMs * microsPerMilli;
-        input = true;
+        wanted = true;
     }
     for (Node& node : nodes) {
         if (!node.tag)
             continue;
         const GIOCondition condition = g_source_query_unix_fd(self, node.tag);
         if ((condition & (G_IO_HUP | G_IO_ERR | G_IO_NVAL)) ||
-            ((condition & G_IO_IN) && !drain(node.fd)))
+            ((condition & G_IO_IN) && drain(node.fd) == Drained::ended))
             closeNode(node);
-        if (condition)
-            input = true;
+        if (condition) {
+            wanted = true;
+            nodeInput = true;
+        }
     }
     if (restUntil && now >= restUntil) {
-        // what came during the rest is read below; only what comes after it wakes again
-        for (Node& node : nodes)
-            if (node.fd >= 0 && !drain(node.fd))
+        // what came during the rest is read now and the rest goes on; with nothing, the nodes
+        // wake the loop again
+        bool came = false;
+        for (Node& node : nodes) {
+            const Drained drained = node.fd >= 0 ? drain(node.fd) : Drained::nothing;
+            if (drained == Drained::ended)
                 closeNode(node);
-        restUntil = 0;
-        listenToNodes(true);
-    } else if (input && !restUntil) {
+            came = came || drained != Drained::nothing;
+        }
+        restUntil = came ? now + padRestMs * microsPerMilli : 0;
+        wanted = wanted || came;
+        if (!came)
+            listenToNodes(true);
+    } else if (nodeInput && !restUntil) {
         restUntil = now + padRestMs * microsPerMilli;
         listenToNodes(false);
     }
-    readPads();
-    if (source != self)
-        return G_SOURCE_REMOVE;  // stopped from within
-    schedule(now);
+    if (wanted) {
+        lastRead = now;
+        readPads();
+        if (source != self)
+            return G_SOURCE_REMOVE;  // stopped from within
+    }
+    schedule();
     return G_SOURCE_CONTINUE;
 }
 
@@ -141,6 +168,7 @@ void startPadWake(void (*read)(), const char* deviceFolder)
     }
     if (folderFd >= 0)
         folderTag = g_source_add_unix_fd(source, folderFd, G_IO_IN);
+    lastRead = -1;
     g_source_set_ready_time(source, 0);  // the pads already there, at once
     g_source_attach(source, nullptr);
 }
@@ -174,7 +202,7 @@ void watchPadNodes(const std::vector<std::string>& paths, int unwatched)
             node.tag = g_source_add_unix_fd(source, node.fd, restUntil ? GIOCondition(0) : G_IO_IN);
         nodes.push_back(node);
     }
-    schedule(g_source_get_time(source));
+    schedule();
 }
 
 void stopPadWake()
@@ -196,4 +224,5 @@ void stopPadWake()
     padsWithoutNode = 0;
     settleUntil = 0;
     restUntil = 0;
+    lastRead = -1;
 }
