@@ -18,15 +18,34 @@ struct Node {
     gpointer tag = nullptr;
 };
 
+const uint32_t folderChanges = IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM;
+
 GSource* source = nullptr;
 void (*readPads)() = nullptr;
-int folderFd = -1;
+std::string deviceFolder;
+int folderFd = -1;  // inotify: the device folder, or its parent until the folder is there
+bool folderWatched = false;
 gpointer folderTag = nullptr;
 std::vector<Node> nodes;
 int padsWithoutNode = 0;
 gint64 settleUntil = 0;  // monotonic microseconds; after a change in the device folder
 gint64 restUntil = 0;    // 0 while not resting
 gint64 lastRead = -1;  // -1 before the first read
+
+// Watches the device folder; while it is missing (a machine with no input device yet), its parent,
+// for the folder to come. False when neither can be watched.
+bool watchFolder()
+{
+    if (inotify_add_watch(folderFd, deviceFolder.c_str(), folderChanges) >= 0) {
+        folderWatched = true;
+        return true;
+    }
+    if (errno != ENOENT)
+        return false;
+    const std::string parent = deviceFolder.substr(0, deviceFolder.rfind('/'));
+    return inotify_add_watch(folderFd, parent.empty() ? "/" : parent.c_str(),
+                             IN_CREATE | IN_MOVED_TO) >= 0;
+}
 
 enum class Drained { nothing, some, ended };
 
@@ -106,6 +125,8 @@ gboolean dispatch(GSource* self, GSourceFunc, gpointer)
     bool nodeInput = false;
     if (folderTag && (g_source_query_unix_fd(self, folderTag) & G_IO_IN)) {
         drain(folderFd);
+        if (!folderWatched)
+            watchFolder();  // the parent changed: the folder may be there now
         settleUntil = now + padSettleMs * microsPerMilli;
         wanted = true;
     }
@@ -153,16 +174,15 @@ GSourceFuncs wakeFuncs = {nullptr, nullptr, dispatch, nullptr, nullptr, nullptr}
 
 }  // namespace
 
-void startPadWake(void (*read)(), const char* deviceFolder)
+void startPadWake(void (*read)(), const char* folder)
 {
     stopPadWake();
     readPads = read;
+    deviceFolder = folder;
     source = g_source_new(&wakeFuncs, sizeof(GSource));
     g_source_set_name(source, "pads");
     folderFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (folderFd >= 0 &&
-        inotify_add_watch(folderFd, deviceFolder,
-                          IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM) < 0) {
+    if (folderFd >= 0 && !watchFolder()) {
         close(folderFd);
         folderFd = -1;
     }
@@ -217,6 +237,7 @@ void stopPadWake()
     if (folderFd >= 0)
         close(folderFd);
     folderFd = -1;
+    folderWatched = false;
     folderTag = nullptr;
     g_source_unref(source);
     source = nullptr;

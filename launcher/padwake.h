@@ -7,13 +7,14 @@
 // device folder when a pad may have come or gone; after that the pads are read a few times a
 // second for a while, as the system may take that long to set a new pad up. A pad that has no
 // node, or whose node cannot be opened, is read at the frame rate. Input that comes without rest
-// is read at most once per rest period. On failure nothing is lost but idleness: a folder that
-// cannot be watched is read every few seconds instead.
+// is read at most once per rest period. A device folder that is not there yet is waited for. On
+// failure nothing is lost but idleness: a folder that cannot be watched (nor its parent) means a
+// read every few seconds instead.
 // The wake lives from startPadWake to stopPadWake.
 
 // Starts waking, read() at once and then whenever the pads may have something to say.
-// deviceFolder is where pads appear (/dev/input).
-void startPadWake(void (*read)(), const char* deviceFolder);
+// folder is where pads appear (/dev/input).
+void startPadWake(void (*read)(), const char* folder);
 
 // The nodes to watch from now on, and how many pads have none (read at the frame rate).
 void watchPadNodes(const std::vector<std::string>& paths, int unwatched);

@@ -155,9 +155,22 @@ TEST_F(PadWake, StoppingFromWithinARead)
     EXPECT_EQ(readsDuring(100), 0);
 }
 
+TEST_F(PadWake, AFolderThatIsNotThereYetIsWaitedForWithoutReads)
+{
+    const std::string later = folder.path() + "/input";
+    startPadWake(countRead, later.c_str());
+    EXPECT_EQ(readsDuring(300), 1);  // the first read only
+    ASSERT_EQ(mkdir(later.c_str(), 0700), 0);
+    readsDuring(padSettleMs + padSettleReadMs * 2);
+    EXPECT_EQ(readsDuring(300), 0);
+    // from now on the folder itself is watched
+    ASSERT_EQ(mkfifo((later + "/event3").c_str(), 0600), 0);
+    EXPECT_GE(readsDuring(padSettleReadMs * 3), 2);
+}
+
 TEST_F(PadWake, AFolderThatCannotBeWatchedIsReadEveryFewSeconds)
 {
-    startPadWake(countRead, (folder.path() + "/none").c_str());
+    startPadWake(countRead, (folder.path() + "/none/input").c_str());
     EXPECT_EQ(readsDuring(padFolderRescanMs / 2), 1);
     EXPECT_EQ(readsDuring(padFolderRescanMs), 1);
 }
