@@ -8,9 +8,9 @@ Each launcher opens its dialog in a private Xvfb with openbox, gets the focus, i
 for two seconds and is then watched, untouched, for the given time: its CPU time (all its threads,
 from /proc/<pid>/task/*/schedstat, in nanoseconds) and how often its threads woke up (voluntary
 context switches). This build is measured without a pad and with one plugged in: SDL's virtual
-controller in the pad probe (build/tests/launcher/launcherpadprobe), which has no device node to
-wake the launcher and so is read at the frame rate, the dearest case; a real pad is read only when
-its node has input. The builds take turns. Prints a Markdown table of the medians.
+controller in the pad probe (build/tests/launcher/launcherpadprobe), which is read when it is
+moved, as a real pad is when its device node has input; left alone, neither wakes the launcher.
+The builds take turns. Prints a Markdown table of the medians.
 """
 import argparse
 import os

@@ -39,7 +39,8 @@ void sendKey(GtkWidget* target, guint keyval, GdkModifierType state)
 {
     GdkWindow* window = gtk_widget_get_window(target);
     GdkDisplay* display = gtk_widget_get_display(target);
-    GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    GdkDevice* keyboard = seat ? gdk_seat_get_keyboard(seat) : nullptr;
     GdkKeymapKey* keys = nullptr;
     gint keyCount = 0;
     if (!window || !keyboard ||

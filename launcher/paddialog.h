@@ -18,7 +18,7 @@ struct PadDialogControls {
 // Opens the pads and starts reading them from GTK's main loop.
 void startDialogPads(const PadDialogControls& controls);
 
-// Reads the pads now, as their wake-up would (a test that moves a virtual pad calls it).
+// Reads the pads now, as their wake-up would: whatever moves one of SDL's virtual pads calls it.
 void readDialogPads();
 
 // Does what one key does to the dialog.

@@ -25,6 +25,7 @@ const Uint32 unusedEvents[] = {
 
 struct Pad {
     SDL_GameController* controller = nullptr;
+    bool isVirtual = false;
     int stickX = 0;  // -1, 0 or 1: the direction the left stick is held in, across
     int stickY = 0;  // and up (-1) or down (1)
 };
@@ -42,6 +43,7 @@ void openNewPads()
         if (id < 0 || pads.count(id) || unopenable.count(id) || !SDL_IsGameController(index))
             continue;
         Pad pad;
+        pad.isVirtual = SDL_JoystickIsVirtual(index);
         pad.controller = SDL_GameControllerOpen(index);
         if (!pad.controller) {
             unopenable.insert(id);
@@ -164,7 +166,7 @@ PadNodes padNodes()
         const char* path = SDL_GameControllerPath(entry.second.controller);
         if (path && *path)
             nodes.paths.push_back(path);
-        else
+        else if (!entry.second.isVirtual)
             ++nodes.unwatched;
     }
     return nodes;

@@ -25,7 +25,8 @@ void readPadKeys(std::vector<PadKey>& keys);
 int openPadNavCount();
 
 // The device nodes of the open pads, which say when a pad has something new. A pad SDL names no
-// node for (its virtual pads) is counted in unwatched.
+// node for is counted in unwatched. SDL's virtual pads are neither: only this process moves
+// them, and whatever moves one reads the pads afterwards.
 struct PadNodes {
     std::vector<std::string> paths;
     int unwatched = 0;

@@ -197,14 +197,13 @@ TEST_F(PadNav, APadPluggedInLaterIsOpenedAndOnePulledOutIsClosed)
         read();
         EXPECT_EQ(openPadNavCount(), 1);
         EXPECT_EQ(press(pad, SDL_CONTROLLER_BUTTON_START), Keys{PadKey::start});
-        // a virtual pad has no device node: it is read without one
+        // a virtual pad has no device node, and needs none: its mover reads the pads
         const PadNodes nodes = padNodes();
         EXPECT_EQ(nodes.paths, std::vector<std::string>{});
-        EXPECT_EQ(nodes.unwatched, 1);
+        EXPECT_EQ(nodes.unwatched, 0);
         pad.unplug();
         EXPECT_EQ(read(), Keys{});
         EXPECT_EQ(openPadNavCount(), 0);
-        EXPECT_EQ(padNodes().unwatched, 0);
     }
     VirtualController again;
     read();
