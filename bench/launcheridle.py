@@ -4,10 +4,11 @@
   PYTHONPATH=tests/e2e bench/launcheridle.py --build BUILD_DIR [--base GAME_DIR --base-name REV]
                 [--rounds 5] [--seconds 20]
 
-Each launcher opens its dialog in a private Xvfb with openbox, gets the focus, is left to settle
-for two seconds and is then watched, untouched, for the given time: its CPU time (all its threads,
-from /proc/<pid>/task/*/schedstat, in nanoseconds) and how often its threads woke up (voluntary
-context switches). This build is measured without a pad and with one plugged in: SDL's virtual
+Each launcher opens its dialog in a private Xvfb with openbox (the time from starting the process
+to the dialog on screen, looked for every 10 ms, is noted: the pads are opened before it shows),
+gets the focus, is left to settle for two seconds and is then watched, untouched, for the given
+time: its CPU time (all its threads, from /proc/<pid>/task/*/schedstat, in nanoseconds) and how
+often its threads woke up (voluntary context switches). This build is measured without a pad and with one plugged in: SDL's virtual
 controller in the pad probe (build/tests/launcher/launcherpadprobe), which is read when it is
 moved, as a real pad is when its device node has input; left alone, neither wakes the launcher.
 The builds take turns. Prints a Markdown table of the medians.
@@ -48,10 +49,12 @@ def cpu_ns_and_wakeups(pid):
 
 
 def idle(game_dir, probe, seconds):
-    """(percent of one core, wake-ups a second) of one launcher left alone."""
+    """(seconds to the dialog, percent of one core, wake-ups a second) of one launcher left
+    alone."""
     harness.GAME_DIR = game_dir
     with harness.Session() as s:
         wd = s.workdir()
+        started = time.monotonic()
         if probe:
             popen = subprocess.Popen([probe], cwd=wd, env=s.env, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
@@ -60,7 +63,9 @@ def idle(game_dir, probe, seconds):
             s.programs.append(program)
         else:
             program = s.start("launcher", wd, audio=False)
-        wid = s.wait_window("^Zarvik Launcher$")
+        wid = harness.wait_for(lambda: (s.find_windows("^Zarvik Launcher$") or [None])[0],
+                               harness.WINDOW_TIMEOUT, "the dialog", interval=0.01)
+        shown = time.monotonic() - started
         s.activate(wid)
         if probe:
             popen.stdin.write("plug\n")
@@ -76,7 +81,7 @@ def idle(game_dir, probe, seconds):
         wall = time.monotonic() - wall0
         if not program.running():
             raise AssertionError("the launcher ended while it was watched")
-        return 100.0 * (cpu1 - cpu0) / 1e9 / wall, (wake1 - wake0) / wall
+        return shown, 100.0 * (cpu1 - cpu0) / 1e9 / wall, (wake1 - wake0) / wall
 
 
 def main():
@@ -99,21 +104,16 @@ def main():
     figures = {}
     for round_ in range(args.rounds):
         for label, game_dir, with_probe in (runs if round_ % 2 == 0 else runs[::-1]):
-            cpu, wakeups = idle(game_dir, with_probe, args.seconds)
-            print("round %d, %s: %.3f %% of a core, %.1f wake-ups/s" % (round_ + 1, label, cpu,
-                                                                        wakeups), flush=True)
-            figures.setdefault(label, []).append((cpu, wakeups))
+            shown, cpu, wakeups = idle(game_dir, with_probe, args.seconds)
+            print("round %d, %s: dialog after %.3f s, %.3f %% of a core, %.1f wake-ups/s" %
+                  (round_ + 1, label, shown, cpu, wakeups), flush=True)
+            figures.setdefault(label, []).append((shown, cpu, wakeups))
     rows = []
-    first = None
     for label, _, _ in runs:
-        cpu = bench.median([c for c, _ in figures[label]])
-        wakeups = bench.median([w for _, w in figures[label]])
-        first = first or (cpu, wakeups)
-        rows.append([label, "%.3f" % cpu, "%.1f" % wakeups,
-                     "%.2f" % (cpu / first[0]) if args.base and first[0] else "",
-                     "%.2f" % (wakeups / first[1]) if args.base and first[1] else ""])
-    header = ["launcher", "CPU % of a core", "wake-ups/s", "CPU / %s" % args.base_name,
-              "wake-ups / %s" % args.base_name]
+        rows.append([label] + ["%.3f" % bench.median([f[i] for f in figures[label]])
+                               for i in (0, 1)] +
+                    ["%.1f" % bench.median([f[2] for f in figures[label]])])
+    header = ["launcher", "dialog s", "idle CPU % of a core", "idle wake-ups/s"]
     print()
     print("Measured %s on %s, %d rounds of %g s, load %s at the start and %s at the end." %
           (started, bench.machine(), args.rounds, args.seconds, load0, bench.load()))
