@@ -8,58 +8,18 @@
 
 #include "padnav.h"
 #include "sdlsignals.h"
+#include "virtualcontroller.h"
 
 namespace {
 
-// A controller on SDL's virtual joystick driver, with SDL's automatic mapping for virtual pads:
-// button n is SDL_GameControllerButton n, axis n is SDL_GameControllerAxis n.
-class VirtualController {
-public:
-    explicit VirtualController(const char* name = "virtual controller")
+// A controller that must have been plugged in.
+struct Controller : VirtualController {
+    explicit Controller(const char* name = "virtual controller") : VirtualController(name)
     {
-        keepSignalsFromSdl();
-        SDL_InitSubSystem(SDL_INIT_JOYSTICK);
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = name;
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
-        EXPECT_GE(index, 0) << SDL_GetError();
-        id = SDL_JoystickGetDeviceInstanceID(index);
-        handle = SDL_JoystickOpen(index);
-        EXPECT_NE(handle, nullptr) << SDL_GetError();
+        EXPECT_TRUE(ok()) << SDL_GetError();
     }
-    ~VirtualController()
-    {
-        unplug();
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-    }
-
-    void button(SDL_GameControllerButton which, bool down)
-    {
-        SDL_JoystickSetVirtualButton(handle, which, down);
-    }
-    void axis(SDL_GameControllerAxis which, Sint16 value)
-    {
-        SDL_JoystickSetVirtualAxis(handle, which, value);
-    }
-    void unplug()
-    {
-        if (!handle)
-            return;
-        SDL_JoystickClose(handle);
-        handle = nullptr;
-        for (int index = 0; index < SDL_NumJoysticks(); ++index)
-            if (SDL_JoystickGetDeviceInstanceID(index) == id)
-                SDL_JoystickDetachVirtual(index);
-    }
-
-private:
-    SDL_Joystick* handle = nullptr;
-    SDL_JoystickID id = -1;
+    void button(SDL_GameControllerButton which, bool down) { VirtualController::button(which, down); }
+    void axis(SDL_GameControllerAxis which, Sint16 value) { VirtualController::axis(which, value); }
 };
 
 std::vector<PadKey> read()
@@ -71,7 +31,7 @@ std::vector<PadKey> read()
 
 // A press, seen by a read, then let go and read again: SDL reports a virtual pad's state as it is
 // at each read, so a press and its release between two reads would be lost.
-std::vector<PadKey> press(VirtualController& pad, SDL_GameControllerButton which)
+std::vector<PadKey> press(Controller& pad, SDL_GameControllerButton which)
 {
     pad.button(which, true);
     std::vector<PadKey> keys = read();
@@ -89,7 +49,7 @@ using Keys = std::vector<PadKey>;
 
 TEST_F(PadNav, EachButtonTheDialogUsesGivesItsKeyOnceAndTheOthersNone)
 {
-    VirtualController pad;
+    Controller pad;
     ASSERT_TRUE(openPadNav());
     read();  // the pad's arrival
     ASSERT_EQ(openPadNavCount(), 1);
@@ -117,7 +77,7 @@ TEST_F(PadNav, EachButtonTheDialogUsesGivesItsKeyOnceAndTheOthersNone)
 
 TEST_F(PadNav, AHeldButtonGivesOneKeyNotARepeat)
 {
-    VirtualController pad;
+    Controller pad;
     ASSERT_TRUE(openPadNav());
     read();
     pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
@@ -133,7 +93,7 @@ TEST_F(PadNav, AHeldButtonGivesOneKeyNotARepeat)
 
 TEST_F(PadNav, TheLeftStickPushedHalfWayIsADirectionUntilLetGoInsideAQuarter)
 {
-    VirtualController pad;
+    Controller pad;
     ASSERT_TRUE(openPadNav());
     read();
     // value after value on one axis, and the keys each gives
@@ -168,7 +128,7 @@ TEST_F(PadNav, TheLeftStickPushedHalfWayIsADirectionUntilLetGoInsideAQuarter)
 
 TEST_F(PadNav, TwoPadsBothWorkEachWithItsOwnStick)
 {
-    VirtualController first("first"), second("second");
+    Controller first("first"), second("second");
     ASSERT_TRUE(openPadNav());
     read();
     ASSERT_EQ(openPadNavCount(), 2);
@@ -193,7 +153,7 @@ TEST_F(PadNav, APadPluggedInLaterIsOpenedAndOnePulledOutIsClosed)
     EXPECT_EQ(read(), Keys{});
     EXPECT_EQ(openPadNavCount(), 0);
     {
-        VirtualController pad;
+        Controller pad;
         read();
         EXPECT_EQ(openPadNavCount(), 1);
         EXPECT_EQ(press(pad, SDL_CONTROLLER_BUTTON_START), Keys{PadKey::start});
@@ -205,7 +165,7 @@ TEST_F(PadNav, APadPluggedInLaterIsOpenedAndOnePulledOutIsClosed)
         EXPECT_EQ(read(), Keys{});
         EXPECT_EQ(openPadNavCount(), 0);
     }
-    VirtualController again;
+    Controller again;
     read();
     EXPECT_EQ(openPadNavCount(), 1);
     EXPECT_EQ(press(again, SDL_CONTROLLER_BUTTON_A), Keys{PadKey::accept});

@@ -21,6 +21,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -28,40 +29,18 @@
 
 #include "launcherrun.h"
 #include "paddialog.h"
-#include "sdlsignals.h"
+#include "virtualcontroller.h"
 
 namespace {
 
-std::vector<SDL_Joystick*> pads;  // by the probe's number; nullptr once pulled out
-std::vector<SDL_JoystickID> padIds;
+// by the probe's number; pulled out ones stay, doing nothing
+std::vector<std::unique_ptr<VirtualController>> pads;
 std::string pending;
 
 int plug()
 {
-    keepSignalsFromSdl();
-    SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // counted: the launcher's own start and end still hold
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "probe controller";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    if (index < 0)
-        return -1;
-    padIds.push_back(SDL_JoystickGetDeviceInstanceID(index));
-    pads.push_back(SDL_JoystickOpen(index));
-    return int(pads.size()) - 1;
-}
-
-void unplug(size_t number)
-{
-    SDL_JoystickClose(pads[number]);
-    pads[number] = nullptr;
-    for (int index = 0; index < SDL_NumJoysticks(); ++index)
-        if (SDL_JoystickGetDeviceInstanceID(index) == padIds[number])
-            SDL_JoystickDetachVirtual(index);
+    pads.push_back(std::make_unique<VirtualController>("probe controller"));
+    return pads.back()->ok() ? int(pads.size()) - 1 : -1;
 }
 
 int buttonNumber(const std::string& name)
@@ -119,11 +98,11 @@ std::string command(const std::string& line)
     }
     if (verb == "focus")
         return focusReport();
-    if (!(words >> number) || number >= pads.size() || !pads[number])
+    if (!(words >> number) || number >= pads.size() || !pads[number]->ok())
         return "error no such pad";
-    SDL_Joystick* pad = pads[number];
+    VirtualController& pad = *pads[number];
     if (verb == "unplug") {
-        unplug(number);
+        pad.unplug();
         readDialogPads();
         return "ok";
     }
@@ -131,9 +110,8 @@ std::string command(const std::string& line)
         std::string axis;
         int value = 0;
         words >> axis >> value;
-        SDL_JoystickSetVirtualAxis(pad, axis == "leftx" ? SDL_CONTROLLER_AXIS_LEFTX
-                                                        : SDL_CONTROLLER_AXIS_LEFTY,
-                                   Sint16(value));
+        pad.axis(axis == "leftx" ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_LEFTY,
+                 Sint16(value));
         readDialogPads();
         return "ok";
     }
@@ -142,11 +120,11 @@ std::string command(const std::string& line)
     if (which < 0)
         return "error no such button";
     if (verb == "press" || verb == "hold") {
-        SDL_JoystickSetVirtualButton(pad, which, 1);
+        pad.button(which, true);
         readDialogPads();  // the press must be seen before the release
     }
     if (verb == "press" || verb == "release") {
-        SDL_JoystickSetVirtualButton(pad, which, 0);
+        pad.button(which, false);
         readDialogPads();
     }
     return "ok";
