@@ -4,6 +4,7 @@ the test's presses on its standard input. Only the dialog's outcome counts: the 
 what it saves and whether the game starts."""
 import os
 import select
+import signal
 import subprocess
 import time
 import unittest
@@ -237,6 +238,16 @@ class LauncherWithPads(unittest.TestCase):
         probe.press(pad, "b")
         self.finish(probe)
         self.assert_nothing_started(probe, wd)
+
+    def test_sigterm_and_sigint_still_end_the_launcher_with_its_pads_open(self):
+        # SDL would turn them into a quit event nobody reads, had the launcher let it
+        for signal_number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal_number):
+                probe, wd = self.open(screen_settings("opengl", 800, 600, 32, 0))
+                probe.plug()
+                os.kill(probe.program.pid, signal_number)
+                self.assertEqual(probe.program.wait(), -signal_number)
+                self.assert_nothing_started(probe, wd)
 
 
 if __name__ == "__main__":
