@@ -112,6 +112,18 @@ void stepEntry(GtkComboBox* list, int step)
         gtk_combo_box_set_active(list, next);
 }
 
+// A message box of ours that has the focus, if any.
+GtkDialog* activeMessageBox()
+{
+    GtkDialog* found = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* l = toplevels; l; l = l->next)
+        if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_window_is_active(GTK_WINDOW(l->data)))
+            found = GTK_DIALOG(l->data);
+    g_list_free(toplevels);
+    return found;
+}
+
 void readPads()
 {
     std::vector<PadKey> keys;
@@ -128,8 +140,14 @@ void readPads()
 
 void padDialogKey(PadKey key)
 {
-    if (!running || !gtk_widget_get_visible(GTK_WIDGET(dialog.window)))
+    if (!running)
         return;
+    if (!gtk_widget_get_visible(GTK_WIDGET(dialog.window))) {
+        GtkDialog* box = activeMessageBox();
+        if (box && padClosesMessage(key))
+            gtk_dialog_response(box, GTK_RESPONSE_OK);
+        return;
+    }
     GtkComboBox* list = openList();
     // a list's pop-up holds the keyboard, but the dialog keeps the focus
     if (!list && !gtk_window_is_active(dialog.window))

@@ -4,8 +4,10 @@
 #include "padnav.h"
 
 // The glue between the pads and the launcher dialog: while the dialog has the focus, each pad key
-// does what padAction says to the dialog's widgets, with the focus ring shown. Keys that come
-// while another window has the focus, or once the dialog is hidden, are dropped.
+// does what padAction says to the dialog's widgets, with the focus ring shown. Once the dialog
+// has ended, a message box of the launcher's that has the focus (the game could not be started)
+// is closed by the keys that padClosesMessage names. Keys that come while another window has the
+// focus are dropped.
 // Without pad support (see padnav.h) the dialog is as it was.
 
 struct PadDialogControls {

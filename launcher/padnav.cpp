@@ -216,6 +216,12 @@ PadAction padAction(PadKey key, bool popupOpen, FocusKind focus)
     return PadAction::none;
 }
 
+bool padClosesMessage(PadKey key)
+{
+    return key == PadKey::accept || key == PadKey::cancel || key == PadKey::back ||
+           key == PadKey::start;
+}
+
 int focusNeighbour(const std::vector<ControlBox>& boxes, int current, int step)
 {
     if (step == 0 || boxes.empty())

@@ -55,6 +55,10 @@ enum class PadAction {
 };
 PadAction padAction(PadKey key, bool popupOpen, FocusKind focus);
 
+// Whether a key closes a message box that has the focus (its one button, OK): any of the keys
+// that confirm or leave, never a direction.
+bool padClosesMessage(PadKey key);
+
 // A control's rectangle on screen.
 struct ControlBox {
     int x, y, width, height;

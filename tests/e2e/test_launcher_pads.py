@@ -50,10 +50,10 @@ class Probe:
                 return line[len("probe: "):].rstrip("\n")
             self.other_lines.append(line)
 
-    def send(self, line):
+    def send(self, line, answer=True):
         self.popen.stdin.write(line + "\n")
         self.popen.stdin.flush()
-        return self.answer()
+        return self.answer() if answer else None
 
     def press(self, pad, *buttons):
         for button in buttons:
@@ -238,6 +238,23 @@ class LauncherWithPads(unittest.TestCase):
         probe.press(pad, "b")
         self.finish(probe)
         self.assert_nothing_started(probe, wd)
+
+    def test_the_error_box_after_play_without_the_game_closes_with_the_pad(self):
+        probe, wd = self.open(screen_settings("opengl", 800, 600, 32, 0))
+        os.remove(os.path.join(wd, "zarvik"))
+        pad = probe.plug()
+        # answered only once the box has closed, after the presses below
+        probe.send("press %d start" % pad, answer=False)
+        box = harness.wait_for(lambda: (self.session.find_windows("^Error$") or [None])[0],
+                               harness.WINDOW_TIMEOUT, "the error box")
+        self.session.activate(box)
+        probe.press(pad, "up", "down")  # a direction does not close it
+        self.assertTrue(probe.program.running())
+        self.assertEqual(self.session.find_windows("^Error$"), [box])
+        probe.press(pad, "a")
+        self.assertEqual(probe.answer(), "ok")  # the press of Start, at last
+        self.finish(probe)
+        self.assertEqual(ini(wd), screen_settings("opengl", 800, 600, 32, 0))
 
     def test_sigterm_and_sigint_still_end_the_launcher_with_its_pads_open(self):
         # SDL would turn them into a quit event nobody reads, had the launcher let it

@@ -233,6 +233,20 @@ TEST(PadAction, EveryKeyInTheDialogAndInAPopUp)
             << "key " << int(c.key) << " popup " << c.popup << " focus " << int(c.focus);
 }
 
+TEST(PadAction, AMessageBoxClosesWithTheKeysThatConfirmOrLeaveNotWithADirection)
+{
+    const struct {
+        PadKey key;
+        bool closes;
+    } cases[] = {
+        {PadKey::accept, true}, {PadKey::cancel, true}, {PadKey::back, true},
+        {PadKey::start, true},  {PadKey::up, false},    {PadKey::down, false},
+        {PadKey::left, false},  {PadKey::right, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(padClosesMessage(c.key), c.closes) << "key " << int(c.key);
+}
+
 // The dialog's controls as it lays them out (pixels at 96 dpi), in their tab order: Exit, Play,
 // the driver list, the mode list, the full-screen box.
 const std::vector<ControlBox> dialogBoxes = {

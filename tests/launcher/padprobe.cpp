@@ -13,7 +13,8 @@
 //   focus            -> "focus NAME visible=0|1 popup=0|1 active=0|1": the control with the
 //                       focus, the focus ring, an open pop-up and whether the dialog is active
 //
-// With --pad-at-start one controller (pad 0) is plugged in before the dialog opens.
+// With --pad-at-start one controller (pad 0) is plugged in before the dialog opens. A command
+// that opens a message box is answered once the box has closed, after the commands that close it.
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
@@ -155,7 +156,10 @@ int main(int argc, char** argv)
         std::printf("probe: error %s\n", SDL_GetError());
         return 1;
     }
-    g_unix_fd_add(0, G_IO_IN, onInput, nullptr);
+    // Commands are taken inside a command too: a press that ends in a message box waits in the
+    // box's own loop, and only further commands can close it. Their answers come first.
+    const guint input = g_unix_fd_add(0, G_IO_IN, onInput, nullptr);
+    g_source_set_can_recurse(g_main_context_find_source_by_id(nullptr, input), TRUE);
     runLauncher();
     std::printf("probe: ended\n");
     return 0;
