@@ -67,7 +67,7 @@ std::string focusReport()
             window = GTK_WINDOW(l->data);
     g_list_free(toplevels);
     if (!window)
-        return "focus none visible=0 popup=0";
+        return "focus none visible=0 popup=0 active=0";
     // a list's focus lies on a button inside it
     GtkWidget* focus = gtk_window_get_focus(window);
     if (GtkWidget* list = focus ? gtk_widget_get_ancestor(focus, GTK_TYPE_COMBO_BOX) : nullptr)
