@@ -10,7 +10,8 @@
 
 #include "engine.h"
 #include "logline.h"
-#include "scaledpresent.h"
+#include "presenter.h"
+#include "scaler.h"
 
 namespace {
 
@@ -153,11 +154,11 @@ bool makePictureTexture(bool sayIfRefused)
 Way chooseWay()
 {
     const bool windowDiffers = engine.video->getScreenSize() != engine.pictureSize;
-    if (scaledPresentOpen() ||
-        (windowDiffers && rendererDrawsWithCpu() && openScaledPresent(engine.device))) {
+    if (presenterOpen() ||
+        (windowDiffers && rendererDrawsWithCpu() && openPresenter())) {
         if (windowDiffers)
             engine.video->OnResize(engine.pictureSize);
-        if (scaledPresentWindowSize() == engine.pictureSize)
+        if (presenterWindowSize() == engine.pictureSize)
             return Way::asDrawn;
         if (engine.video->getDriverType() == irr::video::EDT_OPENGL)
             makePictureTexture(false);
@@ -169,26 +170,6 @@ Way chooseWay()
 }
 
 }  // namespace
-
-irr::core::recti letterbox(const irr::core::dimension2du& picture,
-                           const irr::core::dimension2du& window)
-{
-    if (picture.Width == 0 || picture.Height == 0)
-        return irr::core::recti(0, 0, int(window.Width), int(window.Height));
-    const irr::u64 pw = picture.Width, ph = picture.Height, ww = window.Width, wh = window.Height;
-    irr::u64 w = ww, h = wh;
-    if (pw * wh > ww * ph)
-        h = (ph * ww + pw / 2) / pw;  // as wide as the window: bars above and below
-    else
-        w = (pw * wh + ph / 2) / ph;  // as high as the window: bars at the sides
-    // the same parity as the window, so that both bars have the same size
-    if ((ww - w) % 2)
-        w = w > 1 ? w - 1 : w + 1;
-    if ((wh - h) % 2)
-        h = h > 1 ? h - 1 : h + 1;
-    const int x = int((ww - w) / 2), y = int((wh - h) / 2);
-    return irr::core::recti(x, y, x + int(w), y + int(h));
-}
 
 void beginPicture(irr::video::SColor background)
 {
@@ -231,7 +212,7 @@ void endPicture()
 
 int32_t picturesPerSecond()
 {
-    return scaledPresentOpen() ? picturesPerSecondCounted : engine.video->getFPS();
+    return presenterOpen() ? picturesPerSecondCounted : engine.video->getFPS();
 }
 
 void releasePicture()
@@ -242,7 +223,7 @@ void releasePicture()
     way = Way::asDrawn;
     textureRefused = false;
     barsPaintedFor = irr::core::dimension2du();
-    closeScaledPresent();
+    closePresenter();
     cpuDraws = Answer::notAsked;
     readBack = std::vector<uint8_t>();
     readOrder = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "carrots.h"
+#include "desktop.h"
 #include "engine.h"
 #include "frameloop.h"
 #include "gamestate.h"
@@ -159,6 +160,7 @@ void shutDown()
     // the carrot list's own references; the scene frees the rest with the device
     releaseCarrots();
     releasePicture();
+    closeDesktop();
     engine.device->drop();
     engine.device = nullptr;
     engine.scene = nullptr;

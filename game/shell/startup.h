@@ -42,6 +42,7 @@ void preloadRunMedia();
 // The end of the program, in this order: a record still being saved is waited for and the run's
 // end logged if it was not yet, the music stops (its handle is given up while the
 // sound engine still exists), the carrots give up their own references to the scene, the
-// device goes (and with it the scene, the GUI and every node and text in them), then the sound
-// engine, if there is one. Every engine handle is nullptr afterwards.
+// picture its texture and the desktop its X connection, the device goes (and with it the scene,
+// the GUI and every node and text in them), then the sound engine, if there is one. Every engine
+// handle is nullptr afterwards.
 void shutDown();

@@ -1,0 +1,89 @@
+// The desktop on a real X server, with either renderer: the window it finds is the device's,
+// and the events a module asks for come on its connection, not the engine's.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop.h"
+#include "engine.h"
+#include "privatex.h"
+#include "shellworld.h"
+
+// last: Xlib's macros clash with the engine's headers
+#include "desktopx.h"
+#include <X11/Xutil.h>
+
+namespace {
+
+std::vector<XConfigureEvent> configures;
+void noteConfigure(XEvent& event)
+{
+    if (event.type == ConfigureNotify)
+        configures.push_back(event.xconfigure);
+}
+
+// Reads the desktop's events until one configure says the window has this size.
+bool configuredTo(unsigned width, unsigned height)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+        readDesktopEvents();
+        for (const XConfigureEvent& c : configures)
+            if (c.window == desktopWindow() && unsigned(c.width) == width &&
+                unsigned(c.height) == height)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < giveUp);
+    return false;
+}
+
+TEST(DesktopOnX, FindsTheDevicesWindowAndHandsOutItsEvents)
+{
+    PrivateX x;
+    ASSERT_FALSE(x.name.empty()) << "Xvfb did not start";
+    for (irr::video::E_DRIVER_TYPE driver :
+         {irr::video::EDT_OPENGL, irr::video::EDT_BURNINGSVIDEO}) {
+        SCOPED_TRACE(driver == irr::video::EDT_OPENGL ? "OpenGL" : "software renderer");
+        ShellWorld world(driver);  // opens the desktop beside the device
+        keepGlDriverLoaded();
+        Display* display = desktopDisplay();
+        ASSERT_NE(display, nullptr);
+        ASSERT_NE(desktopWindow(), 0u);
+        openDesktop(engine.device);
+        EXPECT_EQ(desktopDisplay(), display) << "one connection";
+
+        // the caption the engine sets is the found window's name
+        const std::string caption = "Zarvik desktop test";
+        world.real->setWindowCaption(std::wstring(caption.begin(), caption.end()).c_str());
+        world.real->run();
+        XSync(display, False);
+        char* name = nullptr;
+        ASSERT_TRUE(XFetchName(display, desktopWindow(), &name));
+        EXPECT_EQ(std::string(name), caption);
+        XFree(name);
+
+        configures.clear();
+        handleDesktopEvents(noteConfigure);
+        handleDesktopEvents(noteConfigure);  // kept once
+        watchGameWindow(StructureNotifyMask);
+        XResizeWindow(display, desktopWindow(), 640, 480);
+        EXPECT_TRUE(configuredTo(640, 480));
+        size_t seen = 0;
+        for (const XConfigureEvent& c : configures)
+            seen += unsigned(c.width) == 640 && unsigned(c.height) == 480;
+        EXPECT_EQ(seen, 1u) << "each event once, to each handler";
+        EXPECT_TRUE(world.real->run()) << "the engine's connection runs on beside it";
+
+        stopHandlingDesktopEvents(noteConfigure);
+        configures.clear();
+        XResizeWindow(display, desktopWindow(), 320, 240);
+        XSync(display, False);
+        readDesktopEvents();
+        EXPECT_TRUE(configures.empty()) << "a handler taken back hears nothing";
+    }
+}
+
+}  // namespace
