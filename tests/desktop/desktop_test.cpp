@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "cpurenderer.h"
 #include "desktop.h"
 #include "engine.h"
 #include "privatex.h"
@@ -84,6 +85,21 @@ TEST(DesktopOnX, FindsTheDevicesWindowAndHandsOutItsEvents)
         readDesktopEvents();
         EXPECT_TRUE(configures.empty()) << "a handler taken back hears nothing";
     }
+}
+
+// Xvfb has no graphics card: its OpenGL is one of Mesa's rasterisers, and says so.
+TEST(DesktopOnX, OpenGlOnXvfbAndTheSoftwareRendererDrawWithTheCpu)
+{
+    PrivateX x;
+    ASSERT_FALSE(x.name.empty()) << "Xvfb did not start";
+    for (irr::video::E_DRIVER_TYPE driver :
+         {irr::video::EDT_OPENGL, irr::video::EDT_BURNINGSVIDEO}) {
+        ShellWorld world(driver);
+        keepGlDriverLoaded();
+        EXPECT_TRUE(rendererDrawsWithCpu(engine.video)) << engine.video->getName();
+    }
+    ShellWorld null;
+    EXPECT_FALSE(rendererDrawsWithCpu(engine.video)) << "nothing is drawn at all";
 }
 
 }  // namespace
