@@ -36,7 +36,7 @@ int main(int, char**)
         logLine("Error initialising sound.\n");
     }
     keepEngineHandles(device, sound, irr::core::dimension2du(settings.width, settings.height));
-    if (settings.full != 0)
+    if (settings.full)
         makeGameWindowFullScreen(device);
 
     addMediaFolder();

@@ -11,8 +11,8 @@ extern const char* const noDeviceText;  // shown in the error box when no window
 // Reopens standard output and standard error onto log.txt and errlog.txt, emptied.
 void redirectLogs();
 
-// The renderer for the settings' driver value. Direct3D does not exist here: it becomes OpenGL.
-irr::video::E_DRIVER_TYPE videoDriverType(int32_t driver);
+// The engine's renderer for the settings' one. Direct3D does not exist here: it becomes OpenGL.
+irr::video::E_DRIVER_TYPE videoDriverType(Renderer renderer);
 
 // Window sizes the engine survives; anything else makes Xlib abort or the driver crash.
 bool windowSizeSupported(int32_t width, int32_t height);

@@ -41,6 +41,24 @@ bool configuredTo(unsigned width, unsigned height)
     return false;
 }
 
+// Waits for the desktop's window to carry this name; the engine sends it when it will.
+bool named(irr::IrrlichtDevice* device, const std::string& caption)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+        device->run();
+        XSync(desktopDisplay(), False);
+        char* name = nullptr;
+        const bool same = XFetchName(desktopDisplay(), desktopWindow(), &name) && name == caption;
+        if (name)
+            XFree(name);
+        if (same)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < giveUp);
+    return false;
+}
+
 TEST(DesktopOnX, FindsTheDevicesWindowAndHandsOutItsEvents)
 {
     PrivateX x;
@@ -56,15 +74,10 @@ TEST(DesktopOnX, FindsTheDevicesWindowAndHandsOutItsEvents)
         openDesktop(engine.device);
         EXPECT_EQ(desktopDisplay(), display) << "one connection";
 
-        // the caption the engine sets is the found window's name
+        // the caption the engine sets, on its own connection, becomes the found window's name
         const std::string caption = "Zarvik desktop test";
         world.real->setWindowCaption(std::wstring(caption.begin(), caption.end()).c_str());
-        world.real->run();
-        XSync(display, False);
-        char* name = nullptr;
-        ASSERT_TRUE(XFetchName(display, desktopWindow(), &name));
-        EXPECT_EQ(std::string(name), caption);
-        XFree(name);
+        EXPECT_TRUE(named(world.real, caption));
 
         configures.clear();
         handleDesktopEvents(noteConfigure);
