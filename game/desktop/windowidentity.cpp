@@ -26,7 +26,7 @@ std::vector<unsigned long> iconData(irr::video::IVideoDriver* video)
 {
     std::vector<unsigned long> data;
     for (int size : windowIconSizes) {
-        const std::string file = "media/icon" + std::to_string(size) + ".png";
+        const std::string file = "media/" + iconFileName(size);
         irr::video::IImage* image = video->createImageFromFile(file.c_str());
         if (!image)
             continue;
