@@ -72,9 +72,13 @@ void readDesktopEvents()
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        // an extension's event (Present's) carries its data apart: fetched once for every handler
+        const bool hasData = XGetEventData(display, &event.xcookie);
         // a handler may take itself back
         const std::vector<DesktopEventHandler> now = handlers;
         for (DesktopEventHandler handler : now)
             handler(event);
+        if (hasData)
+            XFreeEventData(display, &event.xcookie);
     }
 }

@@ -13,7 +13,9 @@ Window desktopWindow();
 // Nothing without a window.
 void watchGameWindow(long eventMask);
 
-// A module's share of the events: called for every event read, in the order they came.
+// A module's share of the events: called for every event read, in the order they came. An
+// extension's event (GenericEvent, as Present sends) comes with its data fetched
+// (event.xcookie.data), which is freed after the last handler.
 using DesktopEventHandler = void (*)(XEvent& event);
 // Handlers are kept until they are taken back or the desktop closes; adding one twice keeps one.
 void handleDesktopEvents(DesktopEventHandler handler);

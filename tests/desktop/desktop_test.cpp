@@ -16,6 +16,7 @@
 // last: Xlib's macros clash with the engine's headers
 #include "desktopx.h"
 #include <X11/Xutil.h>
+#include <X11/extensions/Xpresent.h>
 
 namespace {
 
@@ -98,6 +99,42 @@ TEST(DesktopOnX, FindsTheDevicesWindowAndHandsOutItsEvents)
         readDesktopEvents();
         EXPECT_TRUE(configures.empty()) << "a handler taken back hears nothing";
     }
+}
+
+int presentOpcode = 0;
+std::vector<uint32_t> presentSerials;  // of the completions whose data came with them
+void notePresent(XEvent& event)
+{
+    if (event.type != GenericEvent || event.xcookie.extension != presentOpcode ||
+        event.xcookie.evtype != PresentCompleteNotify || !event.xcookie.data)
+        return;
+    presentSerials.push_back(
+        static_cast<XPresentCompleteNotifyEvent*>(event.xcookie.data)->serial_number);
+}
+
+// The refresh clock's events (the Present extension's, which pace frames) come on the desktop's
+// connection too, each with its data for the handler.
+TEST(DesktopOnX, AnExtensionsEventsComeWithTheirData)
+{
+    PrivateX x;
+    ASSERT_FALSE(x.name.empty()) << "Xvfb did not start";
+    ShellWorld world(irr::video::EDT_BURNINGSVIDEO);
+    Display* display = desktopDisplay();
+    ASSERT_NE(desktopWindow(), 0u);
+    int events = 0, errors = 0;
+    ASSERT_TRUE(XPresentQueryExtension(display, &presentOpcode, &events, &errors));
+    presentSerials.clear();
+    handleDesktopEvents(notePresent);
+    XPresentSelectInput(display, desktopWindow(), PresentCompleteNotifyMask);
+    const uint32_t serial = 4711;
+    XPresentNotifyMSC(display, desktopWindow(), serial, 0, 1, 0);  // at the next refresh
+    XFlush(display);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (presentSerials.empty() && std::chrono::steady_clock::now() < giveUp) {
+        readDesktopEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(presentSerials, std::vector<uint32_t>{serial});
 }
 
 // Xvfb has no graphics card: its OpenGL is one of Mesa's rasterisers, and says so.
