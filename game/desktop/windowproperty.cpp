@@ -56,14 +56,13 @@ bool readProperty(Display* display, Window window, Atom property, long longest, 
 
 }  // namespace
 
-std::vector<unsigned long> windowProperty(Display* display, Window window, Atom property,
-                                          Atom type)
+std::vector<unsigned long> windowProperty(Display* display, Window window, Atom property, Atom type)
 {
     Atom found = None;
     int format = 0;
     std::vector<unsigned long> items;
-    if (!readProperty(display, window, property, LONG_MAX, found, format, items) ||
-        found != type || format != 32)
+    if (!readProperty(display, window, property, LONG_MAX, found, format, items) || found != type ||
+        format != 32)
         items.clear();
     return items;
 }

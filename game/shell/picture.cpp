@@ -25,7 +25,7 @@ Way way = Way::asDrawn;
 
 // Lives from the first frame the window's size differs from the picture's until shutdown.
 irr::video::ITexture* pictureTexture = nullptr;
-bool textureRefused = false;  // the renderer could not make it; said once
+bool textureRefused = false;    // the renderer could not make it; said once
 bool presenterRefused = false;  // the presenter could not have the window
 // The window size whose bars the back buffer already holds. The software renderer's back
 // buffer lives on between frames, so its bars are painted once per size; OpenGL's is undefined
@@ -151,11 +151,11 @@ void prepareScaling()
 
 // What a frame's way depends on.
 struct WayFacts {
-    irr::core::dimension2du picture;  // the chosen mode's size
-    irr::core::dimension2du drawing;  // the size the engine draws at: its window's
-    bool presenting = false;          // the presenter has the window...
+    irr::core::dimension2du picture;          // the chosen mode's size
+    irr::core::dimension2du drawing;          // the size the engine draws at: its window's
+    bool presenting = false;                  // the presenter has the window...
     irr::core::dimension2du presenterWindow;  // ...of this size
-    bool texture = false;             // the picture's texture is there
+    bool texture = false;                     // the picture's texture is there
 };
 
 Way decideWay(const WayFacts& facts)
