@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_pkgs=(cmake g++ pkg-config libirrlicht-dev libsdl2-dev libsdl2-mixer-dev libgtk-3-dev
   adwaita-icon-theme libxrandr-dev libxres-dev libxext-dev libgl-dev libvorbis-dev libfreetype-dev libpng-dev
-  fonts-dejavu-core libgtest-dev libbenchmark-dev libxss-dev)
+  fonts-dejavu-core libgtest-dev libbenchmark-dev libxss-dev libxpresent-dev)
 # dpkg-dev, lintian, appstream and man-db build and check the Debian package (scripts/package.sh)
 test_pkgs=(python3 xvfb xauth xdotool x11-utils imagemagick sox x11-xserver-utils openbox clang
   libclang-rt-14-dev desktop-file-utils libglib2.0-bin gdb dpkg-dev lintian appstream man-db

@@ -11,8 +11,9 @@
 
 #include "engine.h"
 #include "sdlsignals.h"
+#include "zarvikidentity.h"
 
-const char* const audioAppName = "Zarvik";
+const char* const audioAppName = displayName;
 
 namespace {
 
