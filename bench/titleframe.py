@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Time to the first title frame alone, at any window size, for this build and an earlier one.
 
-  PYTHONPATH=tests/e2e bench/titleframe.py --build BUILD_DIR [--base GAME_DIR --base-name REV]
+  PYTHONPATH=tests/e2e bench/titleframe.py --build BUILD_DIR [--base GAME_DIR --base-name REV]...
                 [--rounds 5] [--size DRIVER:WxH]...
 
 A focused part of bench.py's game measurement, for sizes bench.py does not run (a 3840x2160
 window needs an Xvfb screen of its own): each game is started in a private Xvfb just larger than
 its window, and the time from starting the process to the first frame of the title (the frame
 after the one the preload clears the window with, noted by bench/presentlog.c) is taken; then the
-game is closed. The builds take turns. Prints a Markdown table of the medians.
+game is closed. The builds take turns (several --base pairs put several earlier builds beside
+this one, with this one's ratio to each). Prints a Markdown table of the medians.
 """
 import argparse
 import os
@@ -31,17 +32,18 @@ def title_frame(game_dir, shim, driver, width, height):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
-    parser.add_argument("--base", help="game folder of the build before the change")
-    parser.add_argument("--base-name", default="before")
+    parser.add_argument("--base", action="append", default=[],
+                        help="game folder of a build before the change")
+    parser.add_argument("--base-name", action="append", default=[])
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--size", action="append", metavar="DRIVER:WxH",
                         help="default: opengl:800x600 and opengl:3840x2160")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     shim = os.path.join(build, "bench", "presentlog.so")
-    builds = [("after", os.path.join(build, "game"))]
-    if args.base:
-        builds.insert(0, ("before", os.path.abspath(args.base)))
+    names = args.base_name + ["before%d" % i for i in range(len(args.base_name), len(args.base))]
+    builds = [(name, os.path.abspath(base)) for name, base in zip(names, args.base)]
+    builds.append(("after", os.path.join(build, "game")))
     sizes = []
     for spec in args.size or ["opengl:800x600", "opengl:3840x2160"]:
         driver, size = spec.split(":")
@@ -53,7 +55,8 @@ def main():
     times = {}
     for round_ in range(args.rounds):
         for driver, width, height in sizes:
-            order = builds if round_ % 2 == 0 else builds[::-1]
+            # each build in turn, starting each round with the next one
+            order = builds[round_ % len(builds):] + builds[:round_ % len(builds)]
             for label, game_dir in order:
                 t = title_frame(game_dir, shim, driver, width, height)
                 print("round %d, %s, %s %dx%d: %.3f s" % (round_ + 1, label, driver, width, height, t),
@@ -64,13 +67,11 @@ def main():
     for driver, width, height in sizes:
         values = [bench.median(times[label, driver, width, height]) for label in labels]
         row = [driver, "%dx%d" % (width, height)] + ["%.3f" % v for v in values]
-        if args.base:
-            row.append("%.2f" % (values[1] / values[0]))
+        row += ["%.2f" % (values[-1] / v) for v in values[:-1]]
         rows.append(row)
     header = ["renderer", "window"] + [
-        "%s s" % (args.base_name if label == "before" else "this tree") for label in labels]
-    if args.base:
-        header.append("after / before")
+        "%s s" % ("this tree" if label == "after" else label) for label in labels]
+    header += ["this tree / %s" % label for label in labels[:-1]]
     print()
     print("Measured %s on %s, %d rounds, load %s at the start and %s at the end." %
           (started, bench.machine(), args.rounds, load0, bench.load()))

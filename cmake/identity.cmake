@@ -3,6 +3,9 @@
 # project(), which takes its version from here.
 
 set(ZARVIK_VERSION "1.0.0")
+# what players and the desktop call the game: the caption, the sound mixer's list, the menu
+# entry, the manual page, the software centre, the music files' tag
+set(ZARVIK_DISPLAY_NAME "Zarvik")
 set(ZARVIK_RELEASE_DATE "2026-12-12")
 # the desktop file's and AppStream's id, which the launcher also gives itself on Wayland
 set(ZARVIK_APP_ID "org.zarvik.Zarvik")
@@ -12,8 +15,11 @@ set(ZARVIK_WINDOW_CLASS "Zarvik")
 # the theme icon's name: the menu entry's Icon=, the installed icons' file name, and what the game's
 # sound stream names for the desktop's volume controls
 set(ZARVIK_ICON_NAME "zarvik")
-# the icon theme's sizes the generator draws and the install puts under hicolor
+# the icon theme's sizes the generator draws and the install puts under hicolor, each as the media
+# file <prefix><size><suffix> (icon48.png)
 set(ZARVIK_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(ZARVIK_ICON_FILE_PREFIX "icon")
+set(ZARVIK_ICON_FILE_SUFFIX ".png")
 # what the windows carry for a task switcher to pick from; more would only fatten the property
 set(ZARVIK_WINDOW_ICON_SIZES 16 32 48 64 128)
 
@@ -21,6 +27,16 @@ foreach(size IN LISTS ZARVIK_WINDOW_ICON_SIZES)
   if(NOT size IN_LIST ZARVIK_ICON_SIZES)
     message(FATAL_ERROR "window icon size ${size} is not among the drawn sizes ${ZARVIK_ICON_SIZES}")
   endif()
+endforeach()
+
+# the media file of the icon at one size
+function(zarvikIconFile size outVar)
+  set(${outVar} "${ZARVIK_ICON_FILE_PREFIX}${size}${ZARVIK_ICON_FILE_SUFFIX}" PARENT_SCOPE)
+endfunction()
+set(ZARVIK_ICON_FILES)
+foreach(size IN LISTS ZARVIK_ICON_SIZES)
+  zarvikIconFile(${size} file)
+  list(APPEND ZARVIK_ICON_FILES ${file})
 endforeach()
 
 # the sizes as C++ and JSON list them

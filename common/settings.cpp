@@ -10,24 +10,48 @@
 
 namespace {
 
-const char* const driverValues[] = {"direct3d8", "opengl", "software"};
-const int32_t softwareDriver = 2;
+struct RendererValue {
+    Renderer renderer;
+    const char* value;
+};
+const RendererValue rendererValues[] = {
+    {Renderer::direct3d8, "direct3d8"},
+    {Renderer::openGl, "opengl"},
+    {Renderer::software, "software"},
+};
 SettingsErrorHandler errorHandler = nullptr;
+
+std::string valueOf(const std::string& path, const SettingKey& key)
+{
+    return iniRead(path, settingsSection, key.name, key.fallback);
+}
 
 }  // namespace
 
-int32_t driverIndex(const std::string& value)
+Renderer rendererNamed(const std::string& value)
 {
-    for (int32_t i = 0; i < softwareDriver; ++i)
-        if (value == driverValues[i])
-            return i;
-    return softwareDriver;
+    for (const RendererValue& named : rendererValues)
+        if (value == named.value)
+            return named.renderer;
+    return Renderer::software;
 }
 
-const char* driverValue(int32_t index)
+const char* rendererValue(Renderer renderer)
 {
-    return index >= 0 && index < softwareDriver ? driverValues[index]
-                                                : driverValues[softwareDriver];
+    for (const RendererValue& named : rendererValues)
+        if (renderer == named.renderer)
+            return named.value;
+    return "software";
+}
+
+bool fullScreenValue(const std::string& value)
+{
+    return stringToInt(value) != 0;
+}
+
+const char* fullScreenText(bool full)
+{
+    return full ? "1" : "0";
 }
 
 void setSettingsErrorHandler(SettingsErrorHandler handler)
@@ -50,10 +74,9 @@ std::string settingsPath()
 void readSettings(Settings& settings)
 {
     const std::string path = settingsPath();
-    // without a value the driver is the launcher's first entry, Direct3D
-    settings.driver = driverIndex(iniRead(path, settingsSection, "driver", driverValue(0)));
-    settings.width = stringToInt(iniRead(path, settingsSection, "width", "1024"));
-    settings.height = stringToInt(iniRead(path, settingsSection, "height", "768"));
-    settings.bits = stringToInt(iniRead(path, settingsSection, "bits", "16"));
-    settings.full = stringToInt(iniRead(path, settingsSection, "full", "1"));
+    settings.renderer = rendererNamed(valueOf(path, driverKey));
+    settings.width = stringToInt(valueOf(path, widthKey));
+    settings.height = stringToInt(valueOf(path, heightKey));
+    settings.bits = stringToInt(valueOf(path, bitsKey));
+    settings.full = fullScreenValue(valueOf(path, fullKey));
 }

@@ -2,20 +2,40 @@
 #include <cstdint>
 #include <string>
 
+// The renderers the launcher offers, in the order of its list. Direct3D 8 stays for the files'
+// sake: the game draws it with OpenGL here.
+enum class Renderer { direct3d8, openGl, software };
+
 struct Settings {
-    int32_t driver = 0;  // 0 Direct3D 8, 1 OpenGL, 2 software
+    Renderer renderer = Renderer::direct3d8;
     int32_t width = 0;
     int32_t height = 0;
     int32_t bits = 0;
-    int32_t full = 0;
+    bool full = false;
 };
 
 inline constexpr const char* settingsSection = "screen";
 
-// launcher.ini's driver values by the settings' driver index: "direct3d8" 0, "opengl" 1,
-// "software" 2. Any other value reads as 2; any other index writes "software".
-int32_t driverIndex(const std::string& value);
-const char* driverValue(int32_t index);
+// launcher.ini's keys in section "screen" and what a missing one reads as: the one table the
+// game's reader and the launcher's writer share. The launcher writes them in this order.
+struct SettingKey {
+    const char* name;
+    const char* fallback;
+};
+inline constexpr SettingKey driverKey{"driver", "direct3d8"};  // the launcher's first entry
+inline constexpr SettingKey widthKey{"width", "1024"};
+inline constexpr SettingKey heightKey{"height", "768"};
+inline constexpr SettingKey bitsKey{"bits", "16"};
+inline constexpr SettingKey fullKey{"full", "1"};  // any number but 0 is full screen
+
+// The renderer a "driver" value names: "direct3d8", "opengl" or "software", exactly so; any
+// other value is the software renderer. And the value that names a renderer.
+Renderer rendererNamed(const std::string& value);
+const char* rendererValue(Renderer renderer);
+
+// full=0 is a window, any other number full screen; and the value written for each.
+bool fullScreenValue(const std::string& value);
+const char* fullScreenText(bool full);
 
 // Full path of launcher.ini in the working directory, or "" after handing the path error to the
 // handler below.

@@ -9,7 +9,7 @@ struct DialogChoice {
     bool full = false;
 };
 
-// The driver list's entries; their positions are the settings' driver values.
+// The driver list's entries, one for each renderer (settings.h) in its order.
 inline constexpr const char* driverEntries[3] = {"Direct3D", "OpenGL", "Software Renderer"};
 
 // The path of launcher.ini, kept once at start and used for every write.
@@ -17,6 +17,7 @@ extern std::string launcherIniPath;
 
 // The choice as launcher.ini (or its defaults) gives it.
 void fillDialog(DialogChoice& choice);
-// Writes driver, then width, height and bits of a valid mode, then full. Write failures are
-// not reported: the INI module keeps the old file whole.
+// Writes driver, then width, height and bits of a valid mode, then full, in one replacement of
+// the file (iniWriteAll): a launcher killed while saving leaves the old choice or the new one,
+// never half of each. Write failures are not reported: the old file stays whole.
 void saveDialogSettings(const DialogChoice& choice);

@@ -22,7 +22,7 @@ void nameLauncherWindows()
         g_set_prgname(appId);
 #endif
     gdk_set_program_class(windowClassName);
-    g_set_application_name("Zarvik");
+    g_set_application_name(displayName);
 
     // A Windows program carries its icon inside; ours lies in the media folder beside the
     // executable.
@@ -35,7 +35,7 @@ void nameLauncherWindows()
     GList* icons = nullptr;
     // the 48-pixel one is the launcher's own; the others let a dock or task switcher pick
     for (int size : windowIconSizes) {
-        const std::string path = folder + "icon" + std::to_string(size) + ".png";
+        const std::string path = folder + iconFileName(size);
         GError* error = nullptr;
         GdkPixbuf* icon = gdk_pixbuf_new_from_file(path.c_str(), &error);
         if (!icon) {

@@ -254,41 +254,10 @@ std::string valueAsRead(std::string value)
     return value.substr(0, maxValueLength);
 }
 
-}  // namespace
-
-std::string iniRead(const std::string& path, const std::string& section, const std::string& key,
-                    const std::string& fallback)
+// The file's content after key=value is set in section, as one iniWrite of it leaves the file.
+std::string withEntry(const std::string& content, const std::string& section,
+                      const std::string& key, const std::string& value)
 {
-    std::string content;
-    if (!readFile(path, content))
-        return fallback;
-    bool inSection = false;
-    for (const Line& line : splitLines(decode(content).body)) {
-        std::string name, k, v;
-        if (sectionName(line.text, name)) {
-            if (inSection)
-                break;  // the first matching section wins
-            inSection = sameName(name, section);
-        } else if (inSection && keyValue(line.text, k, v) && sameName(k, key)) {
-            return valueAsRead(v);
-        }
-    }
-    return fallback;
-}
-
-bool iniWrite(const std::string& path, const std::string& section, const std::string& key,
-              const std::string& value)
-{
-    if (path.empty())
-        return false;
-    std::string content;
-    struct stat old;
-    bool existed = stat(path.c_str(), &old) == 0;
-    if (existed && !S_ISREG(old.st_mode))
-        return false;
-    if (existed && !readFile(path, content))
-        return false;  // unreadable: rewriting it would lose what it holds
-
     Text text = decode(content);
     std::vector<Line> lines = splitLines(text.body);
     const std::string newline = (!lines.empty() && !lines[0].ending.empty()) ? lines[0].ending : "\n";
@@ -330,5 +299,50 @@ bool iniWrite(const std::string& path, const std::string& section, const std::st
     text.body.clear();
     for (const Line& line : lines)
         text.body += line.text + line.ending;
-    return replaceFile(path, encode(text));
+    return encode(text);
+}
+
+}  // namespace
+
+std::string iniRead(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& fallback)
+{
+    std::string content;
+    if (!readFile(path, content))
+        return fallback;
+    bool inSection = false;
+    for (const Line& line : splitLines(decode(content).body)) {
+        std::string name, k, v;
+        if (sectionName(line.text, name)) {
+            if (inSection)
+                break;  // the first matching section wins
+            inSection = sameName(name, section);
+        } else if (inSection && keyValue(line.text, k, v) && sameName(k, key)) {
+            return valueAsRead(v);
+        }
+    }
+    return fallback;
+}
+
+bool iniWrite(const std::string& path, const std::string& section, const std::string& key,
+              const std::string& value)
+{
+    return iniWriteAll(path, section, {{key, value}});
+}
+
+bool iniWriteAll(const std::string& path, const std::string& section, const IniEntries& entries)
+{
+    if (path.empty())
+        return false;
+    std::string content;
+    struct stat old;
+    bool existed = stat(path.c_str(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode))
+        return false;
+    if (existed && !readFile(path, content))
+        return false;  // unreadable: rewriting it would lose what it holds
+    // each entry as its own write would leave the file, the next one starting from that
+    for (const auto& entry : entries)
+        content = withEntry(content, section, entry.first, entry.second);
+    return replaceFile(path, content);
 }

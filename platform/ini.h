@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 // INI files with the rules of Windows' private-profile functions: section and key names
 // match case-insensitively, the first matching section and the first matching key in it win,
@@ -21,3 +23,9 @@ std::string iniRead(const std::string& path, const std::string& section, const s
 // when the file could not be read whole or not be written.
 bool iniWrite(const std::string& path, const std::string& section, const std::string& key,
               const std::string& value);
+
+// Sets several keys of one section, in this order, in one replacement of the file: the file
+// that one iniWrite after another would leave, byte for byte, but never half of it, so a kill
+// part-way leaves the old file or the new one. Fails as iniWrite does, with nothing written.
+using IniEntries = std::vector<std::pair<std::string, std::string>>;
+bool iniWriteAll(const std::string& path, const std::string& section, const IniEntries& entries);

@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_pkgs=(cmake g++ pkg-config libirrlicht-dev libsdl2-dev libsdl2-mixer-dev libgtk-3-dev
   adwaita-icon-theme libxrandr-dev libxres-dev libxext-dev libgl-dev libvorbis-dev libfreetype-dev libpng-dev
-  fonts-dejavu-core libgtest-dev libbenchmark-dev libxss-dev)
+  fonts-dejavu-core libgtest-dev libbenchmark-dev libxss-dev libxpresent-dev)
 # dpkg-dev, lintian, appstream and man-db build and check the Debian package (scripts/package.sh);
 # python3-pyatspi, at-spi2-core and dbus-daemon read the launcher as a screen reader does;
 # pulseaudio and pulseaudio-utils (pactl) read the game's sound stream as the desktop sees it

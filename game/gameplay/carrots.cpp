@@ -5,7 +5,6 @@
 
 #include "engine.h"
 #include "medianames.h"
-#include "picturescale.h"
 #include "random.h"
 #include "runner.h"
 #include "sound.h"
@@ -13,6 +12,7 @@
 #include "textconv.h"
 #include "testhooks.h"
 #include "textoverlay.h"
+#include "textscale.h"
 
 using namespace irr;
 

@@ -15,7 +15,7 @@ void pickupEffect(irr::scene::ISceneNode* parent, const irr::core::vector3df& po
 // The counter's icon drawn for the picture's size (the base one, with a warning, when that will
 // not load), or nullptr when none loads. showCarrotHud shows it; the preload reads it ahead.
 irr::video::ITexture* carrotIconTexture();
-// The icon and the counter sit at their base places scaled with the picture (picturescale.h).
+// The icon and the counter sit at their base places scaled with the picture (textscale.h).
 void showCarrotHud();
 void updateCarrotCounter(int32_t count);
 void removeCarrotHud();

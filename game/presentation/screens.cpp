@@ -8,11 +8,11 @@
 #include "highscore.h"
 #include "medianames.h"
 #include "music.h"
-#include "picturescale.h"
 #include "platforms.h"
 #include "runner.h"
 #include "textconv.h"
 #include "textoverlay.h"
+#include "textscale.h"
 
 using namespace irr;
 

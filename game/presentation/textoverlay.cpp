@@ -6,7 +6,7 @@
 #include "logline.h"
 #include "mediacheck.h"
 #include "overlayhooks.h"
-#include "picturescale.h"
+#include "textscale.h"
 
 using namespace irr;
 
@@ -198,5 +198,5 @@ std::vector<OverlayText>& overlayTextsForTests()
 void resetTextOverlay()
 {
     entries.clear();
-    resetPictureScale();
+    resetTextScale();
 }

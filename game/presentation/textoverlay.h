@@ -24,7 +24,7 @@ struct OverlayText {
 const std::vector<OverlayText>& overlayTexts();
 
 // The texts take the three fonts of medianames.h by their base sizes; on a tall picture each
-// text takes the font drawn for its scale (picturescale.h), the base one if that will not load.
+// text takes the font drawn for its scale (textscale.h), the base one if that will not load.
 
 // Where a staticText sits on its point (x, y), in screen pixels.
 inline constexpr int32_t anchorTopLeft = 0;     // (x, y) is the top-left corner

@@ -18,6 +18,7 @@
 #include "runner.h"
 #include "sound.h"
 #include "textoverlay.h"
+#include "zarvikidentity.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void updateCaption(FrameLoop& loop)
     int32_t fps = picturesPerSecond();
     if (fps == loop.lastFps)
         return;
-    irr::core::stringw caption = baseCaption;
+    irr::core::stringw caption = displayNameWide;  // the caption before " - [driver]"
     caption += L" - [";
     caption += engine.video->getName();
     caption += L"] FPS:";

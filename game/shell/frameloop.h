@@ -5,7 +5,6 @@
 inline constexpr double stepInterval = 1000.0 / 60.0;  // ms of timer time between steps
 inline constexpr int runnerSubSteps = 10;               // runner updates per step
 inline const irr::video::SColor clearColour(0x00, 0xFF, 0xFF, 0x78);  // behind every frame
-inline constexpr const wchar_t* baseCaption = L"Zarvik";  // the caption before " - [driver]"
 inline constexpr double noStep = -1.0;  // what a pass that ran no step returns
 
 struct FrameLoop {

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "desktop.h"
 #include "engine.h"
 #include "frameloop.h"
 #include "fullscreen.h"
@@ -27,6 +28,7 @@ int main(int, char**)
         return 0;
     }
     device->getCursorControl()->setVisible(false);
+    openDesktop(device);
     nameGameWindow(device);
 
     SoundEngine* sound = createSoundEngine(soundOutputDriver, soundOptionFlags, soundVersion);
@@ -34,7 +36,7 @@ int main(int, char**)
         logLine("Error initialising sound.\n");
     }
     keepEngineHandles(device, sound, irr::core::dimension2du(settings.width, settings.height));
-    if (settings.full != 0)
+    if (settings.full)
         makeGameWindowFullScreen(device);
 
     addMediaFolder();

@@ -8,10 +8,8 @@
 #include "engine.h"
 #include "gamestate.h"
 #include "logline.h"
+#include "screensaver.h"
 #include "sdlsignals.h"
-
-// last: Xlib's macros (None, Status, Bool) would clash with the engine's headers
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -35,10 +33,6 @@ struct Pad {
 bool started = false;
 std::map<SDL_JoystickID, Pad> pads;
 std::set<SDL_JoystickID> unopenable;  // warned about once; plugged in again it gets a new id
-
-// Only for a renderer that exposes no X display of its own (the software ones).
-Display* ownDisplay = nullptr;
-bool ownDisplayTried = false;
 
 // Device names and SDL's error texts go into the log on one line each.
 std::string printable(const char* text)
@@ -88,27 +82,6 @@ Pad* findPad(SDL_JoystickID id, bool controller)
     if (found == pads.end() || (found->second.controller != nullptr) != controller)
         return nullptr;
     return &found->second;
-}
-
-Display* screenSaverDisplay()
-{
-    if (engine.video)
-        if (void* exposed = engine.video->getExposedVideoData().OpenGLLinux.X11Display)
-            return static_cast<Display*>(exposed);
-    if (!ownDisplayTried) {
-        ownDisplayTried = true;
-        ownDisplay = XOpenDisplay(nullptr);
-    }
-    return ownDisplay;
-}
-
-// The X server counts only its own keyboard and mouse as activity.
-void resetScreenSaver()
-{
-    if (Display* display = screenSaverDisplay()) {
-        XResetScreenSaver(display);
-        XFlush(display);
-    }
 }
 
 void press()
@@ -213,8 +186,4 @@ void closePads()
     unopenable.clear();
     SDL_QuitSubSystem(padSubsystems);
     started = false;
-    if (ownDisplay)
-        XCloseDisplay(ownDisplay);
-    ownDisplay = nullptr;
-    ownDisplayTried = false;
 }

@@ -5,26 +5,28 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
+#include "cpurenderer.h"
 #include "engine.h"
 #include "logline.h"
-#include "scaledpresent.h"
+#include "presenter.h"
+#include "scaler.h"
 
 namespace {
 
 // How this frame reaches the window.
 enum class Way {
-    asDrawn,      // the window has the picture's size, or nothing better is possible
+    asDrawn,         // the window has the picture's size, or nothing better is possible
     throughTexture,  // a GPU scales the picture, drawn into a texture, over the window
-    byCpu,        // the renderer draws with the CPU: it draws the picture's size, the CPU scales
+    byCpu,           // the renderer draws with the CPU: it draws the picture's size, the CPU scales
 };
 Way way = Way::asDrawn;
 
 // Lives from the first frame the window's size differs from the picture's until shutdown.
 irr::video::ITexture* pictureTexture = nullptr;
-bool textureRefused = false;  // the renderer could not make it; said once
+bool textureRefused = false;    // the renderer could not make it; said once
+bool presenterRefused = false;  // the presenter could not have the window
 // The window size whose bars the back buffer already holds. The software renderer's back
 // buffer lives on between frames, so its bars are painted once per size; OpenGL's is undefined
 // after each frame and is cleared every time.
@@ -46,22 +48,6 @@ std::chrono::steady_clock::time_point countingSince;
 int32_t picturesCounted = 0;
 int32_t picturesPerSecondCounted = 0;
 
-bool rendererDrawsWithCpu()
-{
-    if (cpuDraws == Answer::notAsked) {
-        bool software = engine.video->getDriverType() == irr::video::EDT_BURNINGSVIDEO;
-        if (engine.video->getDriverType() == irr::video::EDT_OPENGL) {
-            // Mesa's rasterisers when there is no GPU to drive
-            const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-            software = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
-                                std::strstr(name, "Software Rasterizer") ||
-                                std::strstr(name, "swrast"));
-        }
-        cpuDraws = software ? Answer::yes : Answer::no;
-    }
-    return cpuDraws == Answer::yes;
-}
-
 void countPicture()
 {
     const auto now = std::chrono::steady_clock::now();
@@ -78,51 +64,46 @@ void countPicture()
     }
 }
 
-// The renderer has drawn the picture at its size (OpenGL into the picture's texture, or the
-// lower-left corner of its buffer without one; Burning's Video into its back buffer): the CPU
-// scales it over the window.
-void showScaledByCpu()
+// OpenGL's picture, drawn at its size into the picture's texture (or without one into the
+// lower-left corner of the window's buffer), read back into readBack as it lies; drawing goes
+// back to the window.
+PicturePixels readOpenGlPicture()
 {
-    PicturePixels picture;
-    irr::video::IImage* shot = nullptr;
-    if (engine.video->getDriverType() == irr::video::EDT_OPENGL) {
-        const irr::core::dimension2du& size = engine.pictureSize;
-        readBack.resize(size_t(size.Width) * size.Height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        if (!pictureTexture)
-            glReadBuffer(GL_BACK);
-        // the order the picture lies in, so the read is a copy, not a conversion pixel by pixel
-        // (which takes several times as long); the window's buffer, without an alpha byte, is
-        // converted whatever the order. Asked once: the picture always lies in the same place.
-        if (!readOrder) {
-            GLint preferred = 0, preferredType = 0;
-            glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &preferred);
-            glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &preferredType);
-            const bool asItLies = preferredType == GL_UNSIGNED_BYTE ||
-                                  preferredType == GL_UNSIGNED_INT_8_8_8_8_REV;
-            readOrder = asItLies && preferred == GL_RGBA ? GL_RGBA : GL_BGRA;
-        }
-        const GLenum order = readOrder;
-        glReadPixels(0, 0, GLsizei(size.Width), GLsizei(size.Height), order, GL_UNSIGNED_BYTE,
-                     readBack.data());
-        picture = {readBack.data(), size, int(size.Width) * 4, true, order == GL_RGBA};
-        if (pictureTexture)
-            engine.video->setRenderTarget(nullptr, false, false);
-    } else {
-        shot = engine.video->createScreenShot();
-        if (!shot)
-            return;
-        if (shot->getColorFormat() == irr::video::ECF_A8R8G8B8)
-            picture = {static_cast<const uint8_t*>(shot->lock()), shot->getDimension(),
-                       int(shot->getPitch()), false};
+    const irr::core::dimension2du& size = engine.pictureSize;
+    readBack.resize(size_t(size.Width) * size.Height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (!pictureTexture)
+        glReadBuffer(GL_BACK);
+    // the order the picture lies in, so the read is a copy, not a conversion pixel by pixel
+    // (which takes several times as long); the window's buffer, without an alpha byte, is
+    // converted whatever the order. Asked once: the picture always lies in the same place.
+    if (!readOrder) {
+        GLint preferred = 0, preferredType = 0;
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &preferred);
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &preferredType);
+        const bool asItLies =
+            preferredType == GL_UNSIGNED_BYTE || preferredType == GL_UNSIGNED_INT_8_8_8_8_REV;
+        readOrder = asItLies && preferred == GL_RGBA ? GL_RGBA : GL_BGRA;
     }
-    if (picture.data)
-        presentScaled(picture);
-    if (shot) {
-        shot->unlock();
-        shot->drop();
-    }
+    glReadPixels(0, 0, GLsizei(size.Width), GLsizei(size.Height), readOrder, GL_UNSIGNED_BYTE,
+                 readBack.data());
+    if (pictureTexture)
+        engine.video->setRenderTarget(nullptr, false, false);
+    return {readBack.data(), size, int(size.Width) * 4, true, readOrder == GL_RGBA};
+}
+
+// Burning's Video's picture, its back buffer at the picture's size, scaled while it is held.
+void presentSoftwarePicture()
+{
+    irr::video::IImage* shot = engine.video->createScreenShot();
+    if (!shot)
+        return;
+    if (shot->getColorFormat() == irr::video::ECF_A8R8G8B8)
+        presentScaled({static_cast<const uint8_t*>(shot->lock()), shot->getDimension(),
+                       int(shot->getPitch()), false});
+    shot->unlock();
+    shot->drop();
 }
 
 // `sayIfRefused`: when the texture is the only way to scale the picture.
@@ -148,47 +129,65 @@ bool makePictureTexture(bool sayIfRefused)
     return pictureTexture != nullptr;
 }
 
-// Which way this frame goes. The engine sizes its drawing to every window size it sees; for a
-// renderer the CPU scales for, it is put back to the picture's size.
-Way chooseWay()
+bool drawsWithCpu()
 {
-    const bool windowDiffers = engine.video->getScreenSize() != engine.pictureSize;
-    if (scaledPresentOpen() ||
-        (windowDiffers && rendererDrawsWithCpu() && openScaledPresent(engine.device))) {
-        if (windowDiffers)
-            engine.video->OnResize(engine.pictureSize);
-        if (scaledPresentWindowSize() == engine.pictureSize)
-            return Way::asDrawn;
-        if (engine.video->getDriverType() == irr::video::EDT_OPENGL)
-            makePictureTexture(false);
-        return Way::byCpu;
-    }
-    if (windowDiffers && makePictureTexture(true))
+    if (cpuDraws == Answer::notAsked)
+        cpuDraws = rendererDrawsWithCpu(engine.video) ? Answer::yes : Answer::no;
+    return cpuDraws == Answer::yes;
+}
+
+// Once the window's size differs from the picture's, the means to scale it: the presenter for a
+// renderer that draws with the CPU, else (or when the presenter cannot have the window) the
+// picture's texture. Each is tried once.
+void prepareScaling()
+{
+    if (engine.video->getScreenSize() == engine.pictureSize || presenterOpen())
+        return;
+    if (!presenterRefused && drawsWithCpu())
+        presenterRefused = !openPresenter();
+    if (!presenterOpen())
+        makePictureTexture(true);
+}
+
+// What a frame's way depends on.
+struct WayFacts {
+    irr::core::dimension2du picture;          // the chosen mode's size
+    irr::core::dimension2du drawing;          // the size the engine draws at: its window's
+    bool presenting = false;                  // the presenter has the window...
+    irr::core::dimension2du presenterWindow;  // ...of this size
+    bool texture = false;                     // the picture's texture is there
+};
+
+Way decideWay(const WayFacts& facts)
+{
+    if (facts.presenting)
+        return facts.presenterWindow == facts.picture ? Way::asDrawn : Way::byCpu;
+    if (facts.drawing != facts.picture && facts.texture)
         return Way::throughTexture;
     return Way::asDrawn;
 }
 
-}  // namespace
-
-irr::core::recti letterbox(const irr::core::dimension2du& picture,
-                           const irr::core::dimension2du& window)
+Way chooseWay()
 {
-    if (picture.Width == 0 || picture.Height == 0)
-        return irr::core::recti(0, 0, int(window.Width), int(window.Height));
-    const irr::u64 pw = picture.Width, ph = picture.Height, ww = window.Width, wh = window.Height;
-    irr::u64 w = ww, h = wh;
-    if (pw * wh > ww * ph)
-        h = (ph * ww + pw / 2) / pw;  // as wide as the window: bars above and below
-    else
-        w = (pw * wh + ph / 2) / ph;  // as high as the window: bars at the sides
-    // the same parity as the window, so that both bars have the same size
-    if ((ww - w) % 2)
-        w = w > 1 ? w - 1 : w + 1;
-    if ((wh - h) % 2)
-        h = h > 1 ? h - 1 : h + 1;
-    const int x = int((ww - w) / 2), y = int((wh - h) / 2);
-    return irr::core::recti(x, y, x + int(w), y + int(h));
+    prepareScaling();
+    WayFacts facts;
+    facts.picture = engine.pictureSize;
+    facts.drawing = engine.video->getScreenSize();
+    facts.presenting = presenterOpen();
+    if (facts.presenting)
+        facts.presenterWindow = presenterWindowSize();
+    facts.texture = pictureTexture != nullptr;
+    const Way chosen = decideWay(facts);
+    // The engine sizes its drawing to every window size it sees: for the presenter it draws
+    // the picture's size. OpenGL draws that into the texture, where it can have one.
+    if (facts.presenting && facts.drawing != facts.picture)
+        engine.video->OnResize(engine.pictureSize);
+    if (chosen == Way::byCpu && engine.video->getDriverType() == irr::video::EDT_OPENGL)
+        makePictureTexture(false);
+    return chosen;
 }
+
+}  // namespace
 
 void beginPicture(irr::video::SColor background)
 {
@@ -206,7 +205,10 @@ void endPicture()
 {
     if (way == Way::byCpu) {
         // the engine's own present would send the whole window: the scaled picture replaces it
-        showScaledByCpu();
+        if (engine.video->getDriverType() == irr::video::EDT_OPENGL)
+            presentScaled(readOpenGlPicture());
+        else
+            presentSoftwarePicture();
         countPicture();
         return;
     }
@@ -231,7 +233,7 @@ void endPicture()
 
 int32_t picturesPerSecond()
 {
-    return scaledPresentOpen() ? picturesPerSecondCounted : engine.video->getFPS();
+    return presenterOpen() ? picturesPerSecondCounted : engine.video->getFPS();
 }
 
 void releasePicture()
@@ -241,8 +243,9 @@ void releasePicture()
     pictureTexture = nullptr;
     way = Way::asDrawn;
     textureRefused = false;
+    presenterRefused = false;
     barsPaintedFor = irr::core::dimension2du();
-    closeScaledPresent();
+    closePresenter();
     cpuDraws = Answer::notAsked;
     readBack = std::vector<uint8_t>();
     readOrder = 0;

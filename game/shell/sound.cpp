@@ -14,7 +14,7 @@
 #include "sdlsignals.h"
 #include "zarvikidentity.h"
 
-const char* const audioAppName = "Zarvik";
+const char* const audioAppName = displayName;
 
 namespace {
 

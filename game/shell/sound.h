@@ -34,7 +34,7 @@ protected:
     virtual ~SoundEngine() = default;
 };
 
-extern const char* const audioAppName;  // what the desktop's mixer lists us as: "Zarvik"
+extern const char* const audioAppName;  // what the desktop's mixer lists us as: the game's name
 
 // Opens a 44.1 kHz stereo output; nullptr when there is no usable audio device.
 // The driver value, option flags and version text are accepted for compatibility only.

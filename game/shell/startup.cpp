@@ -4,6 +4,7 @@
 #include <string>
 
 #include "carrots.h"
+#include "desktop.h"
 #include "engine.h"
 #include "frameloop.h"
 #include "gamestate.h"
@@ -50,15 +51,16 @@ void redirectLogs()
     std::freopen("errlog.txt", "wt", stderr);
 }
 
-irr::video::E_DRIVER_TYPE videoDriverType(int32_t driver)
+irr::video::E_DRIVER_TYPE videoDriverType(Renderer renderer)
 {
-    switch (driver) {
-    case 0:
-    case 1:
+    switch (renderer) {
+    case Renderer::direct3d8:
+    case Renderer::openGl:
         return irr::video::EDT_OPENGL;
-    default:
-        return irr::video::EDT_BURNINGSVIDEO;
+    case Renderer::software:
+        break;
     }
+    return irr::video::EDT_BURNINGSVIDEO;
 }
 
 bool windowSizeSupported(int32_t width, int32_t height)
@@ -68,7 +70,7 @@ bool windowSizeSupported(int32_t width, int32_t height)
 
 irr::IrrlichtDevice* createGameDevice(const Settings& settings)
 {
-    if (settings.driver == 0) {
+    if (settings.renderer == Renderer::direct3d8) {
         logLine("Warning: Direct3D is not available on this system; using OpenGL.\n");
     }
     if (!windowSizeSupported(settings.width, settings.height))
@@ -76,7 +78,7 @@ irr::IrrlichtDevice* createGameDevice(const Settings& settings)
     irr::core::dimension2d<irr::u32> size(settings.width, settings.height);
     // Always a window of the chosen size: the engine's own full screen changes the monitor's
     // mode and grabs the keyboard. Full screen is asked of the desktop afterwards.
-    return irr::createDevice(videoDriverType(settings.driver), size, settings.bits, false, true,
+    return irr::createDevice(videoDriverType(settings.renderer), size, settings.bits, false, true,
                              false, nullptr);
 }
 
@@ -159,6 +161,7 @@ void shutDown()
     // the carrot list's own references; the scene frees the rest with the device
     releaseCarrots();
     releasePicture();
+    closeDesktop();
     engine.device->drop();
     engine.device = nullptr;
     engine.scene = nullptr;

@@ -11,8 +11,8 @@ extern const char* const noDeviceText;  // shown in the error box when no window
 // Reopens standard output and standard error onto log.txt and errlog.txt, emptied.
 void redirectLogs();
 
-// The renderer for the settings' driver value. Direct3D does not exist here: it becomes OpenGL.
-irr::video::E_DRIVER_TYPE videoDriverType(int32_t driver);
+// The engine's renderer for the settings' one. Direct3D does not exist here: it becomes OpenGL.
+irr::video::E_DRIVER_TYPE videoDriverType(Renderer renderer);
 
 // Window sizes the engine survives; anything else makes Xlib abort or the driver crash.
 bool windowSizeSupported(int32_t width, int32_t height);
@@ -42,6 +42,7 @@ void preloadRunMedia();
 // The end of the program, in this order: a record still being saved is waited for and the run's
 // end logged if it was not yet, the music stops (its handle is given up while the
 // sound engine still exists), the carrots give up their own references to the scene, the
-// device goes (and with it the scene, the GUI and every node and text in them), then the sound
-// engine, if there is one. Every engine handle is nullptr afterwards.
+// picture its texture and the desktop its X connection, the device goes (and with it the scene,
+// the GUI and every node and text in them), then the sound engine, if there is one. Every engine
+// handle is nullptr afterwards.
 void shutDown();

@@ -41,42 +41,48 @@ TEST_F(SettingsTest, NoFileGivesDirect3dFullScreen1024x768x16)
 {
     Settings s;
     readSettings(s);
-    EXPECT_EQ(s.driver, 0);
+    EXPECT_EQ(s.renderer, Renderer::direct3d8);
     EXPECT_EQ(s.width, 1024);
     EXPECT_EQ(s.height, 768);
     EXPECT_EQ(s.bits, 16);
-    EXPECT_EQ(s.full, 1);
+    EXPECT_TRUE(s.full);
     EXPECT_TRUE(shownBoxes.empty());
 }
 
 TEST_F(SettingsTest, ValuesAsTheLauncherOrAHandEditWritesThem)
 {
+    const Renderer d3d = Renderer::direct3d8, gl = Renderer::openGl, sw = Renderer::software;
     struct Case {
         const char* file;
-        int driver, width, height, bits, full;
+        Renderer renderer;
+        int width, height, bits;
+        bool full;
     } cases[] = {
-        {"[screen]\ndriver=opengl\nwidth=800\nheight=600\nbits=32\nfull=0\n", 1, 800, 600, 32, 0},
-        {"[screen]\ndriver=direct3d8\n", 0, 1024, 768, 16, 1},
-        {"[screen]\ndriver=software\n", 2, 1024, 768, 16, 1},
-        {"[screen]\ndriver=OpenGL\n", 2, 1024, 768, 16, 1},     // case-sensitive value
-        {"[screen]\ndriver=Direct3D8\n", 2, 1024, 768, 16, 1},
-        {"[screen]\ndriver=\n", 2, 1024, 768, 16, 1},           // empty text
-        {"[screen]\nwidth= 800\n", 0, 800, 768, 16, 1},         // blank before
-        {"[screen]\nwidth=800px\n", 0, 800, 768, 16, 1},        // rest ignored
-        {"[screen]\nwidth=-1\n", 0, -1, 768, 16, 1},
-        {"[screen]\nwidth=abc\nheight=\n", 0, 0, 0, 16, 1},     // no number reads as 0
-        {"[screen]\nwidth=99999999999\nheight=-99999999999\n", 0, INT_MAX, INT_MIN, 16, 1},
-        {"[SCREEN]\nWIDTH=640\nFull=7\n", 0, 640, 768, 16, 7},  // names match in any case
-        {"[other]\nwidth=1\n[screen]\nheight=480\n", 0, 1024, 480, 16, 1},
-        {"[screen]\nwidth=640\nwidth=320\n", 0, 640, 768, 16, 1},  // first key wins
-        {"garbage\x01\x02\nno section at all\n", 0, 1024, 768, 16, 1},
+        {"[screen]\ndriver=opengl\nwidth=800\nheight=600\nbits=32\nfull=0\n", gl, 800, 600, 32,
+         false},
+        {"[screen]\ndriver=direct3d8\n", d3d, 1024, 768, 16, true},
+        {"[screen]\ndriver=software\n", sw, 1024, 768, 16, true},
+        {"[screen]\ndriver=OpenGL\n", sw, 1024, 768, 16, true},     // case-sensitive value
+        {"[screen]\ndriver=Direct3D8\n", sw, 1024, 768, 16, true},
+        {"[screen]\ndriver=\n", sw, 1024, 768, 16, true},           // empty text
+        {"[screen]\nwidth= 800\n", d3d, 800, 768, 16, true},         // blank before
+        {"[screen]\nwidth=800px\n", d3d, 800, 768, 16, true},        // rest ignored
+        {"[screen]\nwidth=-1\n", d3d, -1, 768, 16, true},
+        {"[screen]\nwidth=abc\nheight=\n", d3d, 0, 0, 16, true},     // no number reads as 0
+        {"[screen]\nwidth=99999999999\nheight=-99999999999\n", d3d, INT_MAX, INT_MIN, 16, true},
+        {"[SCREEN]\nWIDTH=640\nFull=7\n", d3d, 640, 768, 16, true},  // names match in any case
+        {"[screen]\nfull=-1\n", d3d, 1024, 768, 16, true},          // any number but 0 is full
+        {"[screen]\nfull=\n", d3d, 1024, 768, 16, false},           // no number reads as 0
+        {"[other]\nwidth=1\n[screen]\nheight=480\n", d3d, 1024, 480, 16, true},
+        {"[screen]\nwidth=640\nwidth=320\n", d3d, 640, 768, 16, true},  // first key wins
+        {"garbage\x01\x02\nno section at all\n", d3d, 1024, 768, 16, true},
     };
     for (const Case& c : cases) {
         writeIni(c.file);
         Settings s;
         readSettings(s);
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(s.driver, c.driver);
+        EXPECT_EQ(s.renderer, c.renderer);
         EXPECT_EQ(s.width, c.width);
         EXPECT_EQ(s.height, c.height);
         EXPECT_EQ(s.bits, c.bits);
@@ -104,7 +110,7 @@ TEST_F(SettingsTest, RemovedWorkingDirectoryShowsThePathErrorAndGivesDefaults)
     readSettings(s);  // one more box: the reader asks for the path itself
     EXPECT_EQ(shownBoxes.size(), 2u);
     EXPECT_EQ(s.width, 1024);
-    EXPECT_EQ(s.driver, 0);
+    EXPECT_EQ(s.renderer, Renderer::direct3d8);
 }
 
 TEST(TextConversions, DecimalTextBothWays)

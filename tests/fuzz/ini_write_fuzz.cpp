@@ -1,6 +1,8 @@
 // Any existing file, then a write of a clean key and value: the value reads back, the rest of
-// the old file stays, and no temporary file is left.
+// the old file stays, and no temporary file is left. Several keys written in one replacement
+// leave the file that one write for each leaves.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -119,6 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (countEntries(fuzzDir()) != 1)
         std::abort();
+
+    const std::string each = fuzzDir() + "/each.ini", once = fuzzDir() + "/once.ini";
+    const IniEntries entries = {{key, value}, {"width", "800"}, {key, "1"}, {"full", "0"}};
+    writeBytes(each, old, oldSize);
+    writeBytes(once, old, oldSize);
+    for (const auto& entry : entries)
+        if (!iniWrite(each, "screen", entry.first, entry.second))
+            std::abort();
+    if (!iniWriteAll(once, "screen", entries) || readAll(once) != readAll(each))
+        std::abort();
+    std::remove(each.c_str());
+    std::remove(once.c_str());
 
     const std::string written = readAll(path);
     if (utf16) {

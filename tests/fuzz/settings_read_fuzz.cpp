@@ -1,4 +1,5 @@
-// Any bytes as launcher.ini: the reader gives a driver of 0, 1 or 2 and never shows the path error.
+// Any bytes as launcher.ini: the reader gives one of the three renderers and never shows the
+// path error.
 #include <cstdint>
 #include <cstdlib>
 
@@ -15,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     writeBytes(fuzzDir() + "/launcher.ini", data, size);
     Settings s;
     readSettings(s);
-    if (s.driver < 0 || s.driver > 2)
+    if (s.renderer != Renderer::direct3d8 && s.renderer != Renderer::openGl &&
+        s.renderer != Renderer::software)
         std::abort();
     return 0;
 }

@@ -1,13 +1,19 @@
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <random>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 #include "asplayer.h"
 #include "choice.h"
 #include "ini.h"
+#include "inicases.h"
 #include "command.h"
 #include "displaymode.h"
 #include "process.h"
@@ -85,11 +91,11 @@ TEST_F(SaveTest, ExitWithoutAFileWritesAFreshOne)
     // and the game's reader gets back what was chosen
     Settings s;
     readSettings(s);
-    EXPECT_EQ(s.driver, 0);
+    EXPECT_EQ(s.renderer, Renderer::direct3d8);
     EXPECT_EQ(s.width, 800);
     EXPECT_EQ(s.height, 600);
     EXPECT_EQ(s.bits, 32);
-    EXPECT_EQ(s.full, 1);
+    EXPECT_TRUE(s.full);
 }
 
 TEST_F(SaveTest, NoValidModeSelectionLeavesTheModeKeys)
@@ -104,6 +110,113 @@ TEST_F(SaveTest, NoValidModeSelectionLeavesTheModeKeys)
         saveDialogSettings(choice);
         EXPECT_EQ(readFile("launcher.ini"),
                   "[screen]\nwidth=1152\nheight=864\nbits=24\nfull=0\ndriver=software\n");
+    }
+}
+
+// The choice as the launcher wrote it before it saved in one go: a write of its own for each key.
+void saveKeyByKey(const std::string& path, const DialogChoice& choice)
+{
+    const char* const drivers[] = {"direct3d8", "opengl", "software"};
+    const bool listed = choice.driverIndex >= 0 && choice.driverIndex < 3;
+    iniWrite(path, "screen", "driver", listed ? drivers[choice.driverIndex] : "software");
+    if (choice.modeIndex >= 0 && choice.modeIndex < int(displayModes.size())) {
+        const DisplayMode& mode = displayModes[size_t(choice.modeIndex)];
+        iniWrite(path, "screen", "width", std::to_string(mode.width));
+        iniWrite(path, "screen", "height", std::to_string(mode.height));
+        iniWrite(path, "screen", "bits", std::to_string(mode.bits));
+    }
+    iniWrite(path, "screen", "full", choice.full ? "1" : "0");
+}
+
+// How many times the folder saw a file renamed into launcher.ini while `save` ran.
+int replacementsDuring(const std::string& dir, const std::function<void()>& save)
+{
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_MOVED_TO | IN_CREATE) < 0)
+        return -1;
+    save();
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + n;) {
+            const inotify_event* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len && std::string(event->name) == "launcher.ini")
+                ++count;
+            at += sizeof(inotify_event) + event->len;
+        }
+    close(watch);
+    return count;
+}
+
+// Every file the INI tests use, none at all, and an empty one, each saved with a valid mode and
+// with none: one replacement of the file, holding byte for byte what a write per key left.
+TEST_F(SaveTest, OneReplacementLeavesWhatAWritePerKeyLeft)
+{
+    std::vector<std::pair<std::string, std::optional<std::string>>> files = {
+        {"no file", std::nullopt}, {"an empty file", ""}};
+    for (const IniReadCase& c : iniReadCases())
+        files.push_back({std::string("read: ") + c.name, c.file});
+    for (const IniWriteCase& c : iniWriteCases())
+        files.push_back({std::string("write: ") + c.name, c.before});
+    DialogChoice valid;
+    valid.driverIndex = 1;
+    valid.modeIndex = 0;
+    valid.full = true;
+    DialogChoice invalid;
+    invalid.driverIndex = 0;
+    invalid.modeIndex = -1;
+    for (const auto& [name, content] : files)
+        for (const DialogChoice* choice : {&valid, &invalid}) {
+            SCOPED_TRACE(name + (choice == &valid ? ", a valid mode" : ", no valid mode"));
+            std::remove("launcher.ini");
+            std::remove("key-by-key.ini");
+            if (content) {
+                writeFile("launcher.ini", *content);
+                writeFile("key-by-key.ini", *content);
+            }
+            saveKeyByKey(dir + "/key-by-key.ini", *choice);
+            EXPECT_EQ(replacementsDuring(dir, [&] { saveDialogSettings(*choice); }), 1);
+            EXPECT_EQ(readFile("launcher.ini"), readFile("key-by-key.ini"));
+        }
+}
+
+// A launcher killed at any moment of saving leaves the file as it was before that save or as
+// the save makes it, never some keys of the one and some of the other.
+TEST_F(SaveTest, AKillWhileSavingLeavesTheOldChoiceOrTheNew)
+{
+    DialogChoice first, second;  // every key differs between the two
+    first.driverIndex = 1;
+    first.modeIndex = 1;
+    first.full = false;
+    second.driverIndex = 2;
+    second.modeIndex = 0;
+    second.full = true;
+    writeFile("launcher.ini", otherContent);
+    saveDialogSettings(first);
+    const std::string afterFirst = readFile("launcher.ini");
+    saveDialogSettings(second);
+    const std::string afterSecond = readFile("launcher.ini");
+    saveDialogSettings(first);
+    ASSERT_EQ(readFile("launcher.ini"), afterFirst) << "the keys stay where they are";
+    ASSERT_NE(afterFirst, afterSecond);
+
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<int> delay(0, 15000);  // microseconds
+    for (int kill = 0; kill < 40; ++kill) {
+        const pid_t saver = fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            for (;;) {
+                saveDialogSettings(second);
+                saveDialogSettings(first);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(saver, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(saver, &status, 0), saver);
+        const std::string now = readFile("launcher.ini");
+        ASSERT_TRUE(now == afterFirst || now == afterSecond) << "after kill " << kill << ":\n" << now;
     }
 }
 

@@ -52,7 +52,7 @@ std::vector<IconCase> alphaIcons()
 {
     std::vector<IconCase> cases{{"media/carrot.png", 64, 80}};
     for (int size : themeIconSizes)
-        cases.push_back({"media/icon" + std::to_string(size) + ".png", u32(size), u32(size)});
+        cases.push_back({"media/" + iconFileName(size), u32(size), u32(size)});
     return cases;
 }
 
@@ -93,7 +93,7 @@ class AppIcon : public ::testing::TestWithParam<int> {};
 TEST_P(AppIcon, keepsSolidPixelsOfItsOutlineColourAtItsOwnSize)
 {
     LoaderDevice engine;
-    const std::string file = "media/icon" + std::to_string(GetParam()) + ".png";
+    const std::string file = "media/" + iconFileName(GetParam());
     Picture icon(engine.video(), file.c_str());
     ASSERT_NE(icon.image, nullptr);
     u32 solid = 0;

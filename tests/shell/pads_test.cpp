@@ -11,13 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <link.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine.h"
@@ -27,6 +20,7 @@
 #include "logcapture.h"
 #include "pads.h"
 #include "platforms.h"
+#include "privatex.h"
 #include "runner.h"
 #include "testhooks.h"
 #include "screens.h"
@@ -35,8 +29,6 @@
 // last: Xlib's macros clash with the engine's headers
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
-
-extern char** environ;
 
 using namespace irr;
 
@@ -412,77 +404,6 @@ TEST(Pads, APressReachesTheGameBeforeTheStepOfItsPass)
 
 namespace {
 
-// A private X server for the screen saver: started with -displayfd so it picks a free display.
-class PrivateX {
-public:
-    PrivateX()
-    {
-        if (const char* display = std::getenv("DISPLAY"))
-            previousDisplay = display;
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);  // dup2 clears close-on-exec
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset",
-                              "-screen", "0", "800x600x24", nullptr};
-        int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv),
-                                   environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            pid = -1;
-            close(fds[0]);
-            return;
-        }
-        // the server writes its display number once it takes connections; a busy machine is slow
-        std::string number;
-        pollfd reading{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&reading, 1, 60000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
-            return;
-        name = ":" + number;
-        setenv("DISPLAY", name.c_str(), 1);
-    }
-    ~PrivateX()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (previousDisplay.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", previousDisplay.c_str(), 1);
-    }
-
-    std::string name;  // empty when the server did not start
-
-private:
-    pid_t pid = -1;
-    std::string previousDisplay;
-};
-
-// Mesa leaves two small blocks behind when the last GL context unloads its driver, and the leak
-// check cannot name an unloaded module (see tests/lsan.supp); kept loaded, they stay reachable.
-void keepGlDriverLoaded()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("_dri.so") != std::string::npos)
-                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
 // How long the X server has seen no input, by its own account.
 unsigned long idleMilliseconds(Display* display)
 {
@@ -517,7 +438,7 @@ bool idleWasReset(Display* display)
 
 }  // namespace
 
-// OpenGL hands out its X display; the software renderer has none, so the pads open their own.
+// With either renderer the reset goes through the desktop's own connection, open beside the device.
 TEST(PadsOnX, APressDuringARunResetsTheScreenSaverAndNoOtherPressDoes)
 {
     PrivateX x;

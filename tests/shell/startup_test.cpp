@@ -19,16 +19,14 @@ using namespace irr;
 TEST(Startup, DriverValuesOnThisPlatform)
 {
     struct Case {
-        int32_t driver;
+        Renderer renderer;
         video::E_DRIVER_TYPE type;
     };
-    const Case cases[] = {{0, video::EDT_OPENGL},
-                          {1, video::EDT_OPENGL},
-                          {2, video::EDT_BURNINGSVIDEO},
-                          {-1, video::EDT_BURNINGSVIDEO},
-                          {7, video::EDT_BURNINGSVIDEO}};
+    const Case cases[] = {{Renderer::direct3d8, video::EDT_OPENGL},
+                          {Renderer::openGl, video::EDT_OPENGL},
+                          {Renderer::software, video::EDT_BURNINGSVIDEO}};
     for (const Case& c : cases)
-        EXPECT_EQ(videoDriverType(c.driver), c.type) << "driver " << c.driver;
+        EXPECT_EQ(videoDriverType(c.renderer), c.type) << rendererValue(c.renderer);
 }
 
 TEST(Startup, WindowSizesTheEngineSurvives)
@@ -51,11 +49,11 @@ TEST(Startup, UnsupportedSizesGiveNoDevice)
     // the software renderer would open a real window, so only sizes refused before that are used
     for (int32_t width : {0, -5, 70000}) {
         Settings settings;
-        settings.driver = 2;
+        settings.renderer = Renderer::software;
         settings.width = width;
         settings.height = 480;
         settings.bits = 32;
-        settings.full = 0;
+        settings.full = false;
         EXPECT_EQ(createGameDevice(settings), nullptr) << width;
     }
 }
@@ -63,14 +61,14 @@ TEST(Startup, UnsupportedSizesGiveNoDevice)
 TEST(Startup, DirectThreeDWarnsOnce)
 {
     Settings settings;
-    settings.driver = 0;
+    settings.renderer = Renderer::direct3d8;
     settings.width = 0;  // refused before any window is made
     settings.height = 600;
     LogCapture log;
     createGameDevice(settings);
     EXPECT_EQ(log.text(), "Warning: Direct3D is not available on this system; using OpenGL.\n");
 
-    settings.driver = 1;
+    settings.renderer = Renderer::openGl;
     LogCapture quiet;
     createGameDevice(settings);
     EXPECT_EQ(quiet.text(), "");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "carrots.h"
+#include "desktop.h"
 #include "engine.h"
 #include "flowhooks.h"
 #include "gamestate.h"
@@ -43,12 +44,16 @@ ShellWorld::ShellWorld(irr::video::E_DRIVER_TYPE driver)
     engine.timer = real->getTimer();
     engine.pictureSize = engine.video->getScreenSize();
     engine.scene->addCameraSceneNodeFPS(nullptr, 0.0f, 0.0f);
+    // a window on a real X server comes with the desktop, as in the game
+    if (driver != irr::video::EDT_NULL)
+        openDesktop(window);
 }
 
 ShellWorld::~ShellWorld()
 {
     // leave every module as it was at program start, for the next test
     resetGameForTests();
+    closeDesktop();
 
     window->drop();
     real->drop();

@@ -114,8 +114,8 @@ private:
     irr::core::aabbox3df box;
 };
 
-// The NULL device (or another renderer, on the X display in DISPLAY) in a fresh working
-// directory with media/ linked; module state reset after.
+// The NULL device (or another renderer, on the X display in DISPLAY, with the desktop open
+// beside it) in a fresh working directory with media/ linked; module state reset after.
 class ShellWorld {
 public:
     explicit ShellWorld(irr::video::E_DRIVER_TYPE driver = irr::video::EDT_NULL);

@@ -208,7 +208,7 @@ bool writeSprites(const std::string& dir)
     }
     // every size of the desktop's icon theme; the launcher's own window icon is the 48-pixel one
     for (int size : themeIconSizes) {
-        const std::string name = "icon" + std::to_string(size) + ".png";
+        const std::string name = iconFileName(size);
         if (!save(dir, name.c_str(), appIcon(size)))
             return false;
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "zarvikidentity.h"
+
 float noiseNext(Noise& n)
 {
     n.state = n.state * 1664525u + 1013904223u;
@@ -133,7 +135,7 @@ bool writeOgg(const std::string& path, const std::vector<float>& left, const std
     vorbis_comment vc;
     vorbis_comment_init(&vc);
     vorbis_comment_add_tag(&vc, "TITLE", title);
-    vorbis_comment_add_tag(&vc, "ARTIST", "Zarvik");
+    vorbis_comment_add_tag(&vc, "ARTIST", displayName);
     vorbis_dsp_state vd;
     vorbis_block vb;
     vorbis_analysis_init(&vd, &vi);

@@ -1,6 +1,5 @@
 #include "fullscreen.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -8,8 +7,9 @@
 #include <chrono>
 #include <thread>
 
+#include "desktopx.h"
 #include "logline.h"
-#include "x11window.h"
+#include "windowproperty.h"
 
 namespace {
 
@@ -41,41 +41,6 @@ bool waitFor(Display* display, Condition condition)
             return false;
         std::this_thread::sleep_for(pollInterval);
     }
-}
-
-bool hasProperty(Display* display, Window window, Atom property)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &type, &format,
-                           &count, &after, &data) != Success)
-        return false;
-    if (data)
-        XFree(data);
-    return type != None;
-}
-
-bool atomListHolds(Display* display, Window window, Atom property, Atom wanted)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const long longest = 4096;  // longs: far more atoms than any window manager lists
-    if (XGetWindowProperty(display, window, property, 0, longest, False, XA_ATOM, &type, &format,
-                           &count, &after, &data) != Success)
-        return false;
-    bool found = false;
-    if (data && type == XA_ATOM && format == 32) {
-        const Atom* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count && !found; ++i)
-            found = atoms[i] == wanted;
-    }
-    if (data)
-        XFree(data);
-    return found;
 }
 
 // The window's own area (without frame) on the root window.
@@ -132,20 +97,17 @@ Area monitorUnderPointer(Display* display)
 }
 
 // Why the window stays a window, or nullptr once it covers a monitor.
-const char* goFullScreen(Display* display, irr::IrrlichtDevice* device)
+const char* goFullScreen(Display* display, Window window)
 {
-    const Window window = findGameWindow(device, display);
-    if (!window)
-        return "window not found";
     const Window root = DefaultRootWindow(display);
     const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
     const Atom netState = XInternAtom(display, "_NET_WM_STATE", False);
     const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-    if (!atomListHolds(display, root, supported, fullScreen))
+    if (!windowPropertyHolds(display, root, supported, fullScreen))
         return "no window manager that offers it";
     // a window manager answers only for a window it has taken in, which it marks with WM_STATE
     const Atom icccmState = XInternAtom(display, "WM_STATE", False);
-    if (!waitFor(display, [&] { return hasProperty(display, window, icccmState); }))
+    if (!waitFor(display, [&] { return windowHasProperty(display, window, icccmState); }))
         return "the window manager did not take the window in";
 
     // the window manager fills the monitor the window is on: put it on the pointer's first
@@ -172,11 +134,11 @@ const char* goFullScreen(Display* display, irr::IrrlichtDevice* device)
 
     const bool covered = waitFor(display, [&] {
         const Area now = windowArea(display, window);
-        return atomListHolds(display, window, netState, fullScreen) && now.x == monitor.x &&
+        return windowPropertyHolds(display, window, netState, fullScreen) && now.x == monitor.x &&
                now.y == monitor.y && now.width == monitor.width && now.height == monitor.height;
     });
     // full screen on another monitor than asked for is still full screen
-    if (!covered && !atomListHolds(display, window, netState, fullScreen))
+    if (!covered && !windowPropertyHolds(display, window, netState, fullScreen))
         return "the window manager did not grant it";
     return nullptr;
 }
@@ -185,11 +147,11 @@ const char* goFullScreen(Display* display, irr::IrrlichtDevice* device)
 
 void makeGameWindowFullScreen(irr::IrrlichtDevice* device)
 {
-    // a connection of our own: the engine keeps its own to itself
-    Display* display = XOpenDisplay(nullptr);
-    const char* failure = display ? goFullScreen(display, device) : "no X display";
-    if (display)
-        XCloseDisplay(display);
+    Display* display = desktopDisplay();
+    const Window window = desktopWindow();
+    const char* failure = !display  ? "no X display"
+                          : !window ? "window not found"
+                                    : goFullScreen(display, window);
     if (failure) {
         logLine("Warning: full screen is not available (%s); the game plays in a window.\n",
                 failure);

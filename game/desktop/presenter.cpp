@@ -1,4 +1,4 @@
-#include "scaledpresent.h"
+#include "presenter.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -7,19 +7,13 @@
 #include <sys/shm.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <vector>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define ZARVIK_GATHER_AVX2 1
-#endif
 
-#include "picture.h"
-#include "x11window.h"
+#include "desktopx.h"
+#include "scaler.h"
 
 namespace {
 
-// Lives from openScaledPresent to closeScaledPresent.
+// Lives from openPresenter to closePresenter; the connection and the window are the desktop's.
 Display* display = nullptr;
 Window window = 0;
 Visual* visual = nullptr;
@@ -131,19 +125,15 @@ bool fourBytesAPixel()
     return fits;
 }
 
-void readEvents()
+void noteWindowEvent(XEvent& event)
 {
-    while (XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == ConfigureNotify && event.xconfigure.window == window) {
-            const irr::core::dimension2du size(unsigned(event.xconfigure.width),
-                                               unsigned(event.xconfigure.height));
-            barsDirty = barsDirty || size != windowSize;
-            windowSize = size;
-        } else if (event.type == Expose) {
-            barsDirty = true;
-        }
+    if (event.type == ConfigureNotify && event.xconfigure.window == window) {
+        const irr::core::dimension2du size(unsigned(event.xconfigure.width),
+                                           unsigned(event.xconfigure.height));
+        barsDirty = barsDirty || size != windowSize;
+        windowSize = size;
+    } else if (event.type == Expose && event.xexpose.window == window) {
+        barsDirty = true;
     }
 }
 
@@ -164,112 +154,28 @@ void paintBars(const irr::core::recti& place)
     barsDirty = false;
 }
 
-// opaque whatever the renderer left in the alpha byte: a 32-bit visual would show it through
-const uint32_t opaque = 0xFF000000u;
-
-uint32_t redBlueSwapped(uint32_t pixel)
-{
-    return (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
-}
-
-template <bool redFirst>
-void gatherRow(const uint32_t* in, const uint32_t* sourceColumn, uint32_t* out, uint32_t width)
-{
-    for (uint32_t x = 0; x < width; ++x) {
-        const uint32_t pixel = in[sourceColumn[x]];
-        out[x] = (redFirst ? redBlueSwapped(pixel) : pixel) | opaque;
-    }
-}
-
-#ifdef ZARVIK_GATHER_AVX2
-// Eight pixels an instruction where the processor has it: the row's gather is most of the
-// scaling's time, and Debian's baseline processor lacks the instruction, so it is chosen at run
-// time.
-template <bool redFirst>
-__attribute__((target("avx2"))) void gatherRowAvx2(const uint32_t* in,
-                                                    const uint32_t* sourceColumn, uint32_t* out,
-                                                    uint32_t width)
-{
-    const __m256i alpha = _mm256_set1_epi32(int(opaque));
-    const __m256i swapRedBlue = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12,
-                                                 15, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13,
-                                                 12, 15);
-    uint32_t x = 0;
-    for (; x + 8 <= width; x += 8) {
-        const __m256i columns =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sourceColumn + x));
-        __m256i pixels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(in), columns, 4);
-        if (redFirst)
-            pixels = _mm256_shuffle_epi8(pixels, swapRedBlue);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(pixels, alpha));
-    }
-    gatherRow<redFirst>(in, sourceColumn + x, out + x, width - x);
-}
-#endif
-
-using GatherRow = void (*)(const uint32_t*, const uint32_t*, uint32_t*, uint32_t);
-
-GatherRow bestGatherRow(bool redFirst)
-{
-#ifdef ZARVIK_GATHER_AVX2
-    if (__builtin_cpu_supports("avx2"))
-        return redFirst ? gatherRowAvx2<true> : gatherRowAvx2<false>;
-#endif
-    return redFirst ? gatherRow<true> : gatherRow<false>;
-}
-
 }  // namespace
 
-void scaleNearest(const PicturePixels& from, uint8_t* to, const irr::core::dimension2du& toSize,
-                  int toPitch)
-{
-    const uint64_t fromWidth = from.size.Width, fromHeight = from.size.Height;
-    const uint32_t width = toSize.Width, height = toSize.Height;
-    if (!from.data || !to || fromWidth == 0 || fromHeight == 0 || width == 0 || height == 0)
-        return;
-    static const GatherRow inOrder = bestGatherRow(false), swapped = bestGatherRow(true);
-    const GatherRow gather = from.redFirst ? swapped : inOrder;
-    std::vector<uint32_t> sourceColumn(width);
-    for (uint32_t x = 0; x < width; ++x)
-        sourceColumn[x] = uint32_t((2 * x + 1) * fromWidth / (2 * uint64_t(width)));
-    uint64_t lastRow = fromHeight;  // none yet
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint64_t row = (2 * uint64_t(y) + 1) * fromHeight / (2 * uint64_t(height));
-        uint32_t* out = reinterpret_cast<uint32_t*>(to + size_t(y) * size_t(toPitch));
-        if (row == lastRow) {
-            std::memcpy(out, to + size_t(y - 1) * size_t(toPitch), size_t(width) * 4);
-            continue;
-        }
-        const uint64_t memoryRow = from.bottomUp ? fromHeight - 1 - row : row;
-        const uint32_t* in =
-            reinterpret_cast<const uint32_t*>(from.data + size_t(memoryRow) * size_t(from.pitch));
-        gather(in, sourceColumn.data(), out, width);
-        lastRow = row;
-    }
-}
-
-bool openScaledPresent(irr::IrrlichtDevice* device)
+bool openPresenter()
 {
     if (display)
         return true;
-    display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    window = findGameWindow(device, display);
+    display = desktopDisplay();
+    window = desktopWindow();
     XWindowAttributes attributes;
-    if (!window || !XGetWindowAttributes(display, window, &attributes)) {
-        closeScaledPresent();
+    if (!display || !window || !XGetWindowAttributes(display, window, &attributes)) {
+        closePresenter();
         return false;
     }
     visual = attributes.visual;
     depth = attributes.depth;
     windowSize = irr::core::dimension2du(unsigned(attributes.width), unsigned(attributes.height));
     if (!fourBytesAPixel()) {
-        closeScaledPresent();
+        closePresenter();
         return false;
     }
-    // this connection's own interest in the window: the engine's is untouched
-    XSelectInput(display, window, StructureNotifyMask | ExposureMask);
+    watchGameWindow(StructureNotifyMask | ExposureMask);
+    handleDesktopEvents(noteWindowEvent);
     XGCValues values;
     values.graphics_exposures = False;
     values.foreground = depth == 32 ? 0xFF000000ul : 0ul;  // black, opaque
@@ -281,15 +187,15 @@ bool openScaledPresent(irr::IrrlichtDevice* device)
     return true;
 }
 
-bool scaledPresentOpen()
+bool presenterOpen()
 {
     return display != nullptr;
 }
 
-irr::core::dimension2du scaledPresentWindowSize()
+irr::core::dimension2du presenterWindowSize()
 {
     if (display)
-        readEvents();
+        readDesktopEvents();
     return windowSize;
 }
 
@@ -297,7 +203,7 @@ void presentScaled(const PicturePixels& picture)
 {
     if (!display)
         return;
-    readEvents();
+    readDesktopEvents();
     const irr::core::recti place = letterbox(picture.size, windowSize);
     if (place.getWidth() <= 0 || place.getHeight() <= 0)
         return;
@@ -326,14 +232,15 @@ void presentScaled(const PicturePixels& picture)
     XFlush(display);
 }
 
-void closeScaledPresent()
+void closePresenter()
 {
     if (!display)
         return;
+    stopHandlingDesktopEvents(noteWindowEvent);
     dropImage();
     if (gc)
         XFreeGC(display, gc);
-    XCloseDisplay(display);
+    XFlush(display);
     display = nullptr;
     window = 0;
     visual = nullptr;

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "desktopx.h"
 #include "logline.h"
-#include "x11window.h"
+#include "windowproperty.h"
 #include "zarvikidentity.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::vector<unsigned long> iconData(irr::video::IVideoDriver* video)
 {
     std::vector<unsigned long> data;
     for (int size : windowIconSizes) {
-        const std::string file = "media/icon" + std::to_string(size) + ".png";
+        const std::string file = "media/" + iconFileName(size);
         irr::video::IImage* image = video->createImageFromFile(file.c_str());
         if (!image)
             continue;
@@ -44,16 +45,14 @@ std::vector<unsigned long> iconData(irr::video::IVideoDriver* video)
 
 void nameGameWindow(irr::IrrlichtDevice* device)
 {
-    // a connection of our own: the engine keeps its own to itself
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = desktopDisplay();
     if (!display) {
         warn("the game window could not be given its name and icon (no X display).");
         return;
     }
-    const Window window = findGameWindow(device, display);
+    const Window window = desktopWindow();
     if (!window) {
         warn("the game window could not be given its name and icon (window not found).");
-        XCloseDisplay(display);
         return;
     }
     // the desktop file's StartupWMClass; the launcher's GTK windows carry the same. Xlib wants
@@ -66,8 +65,7 @@ void nameGameWindow(irr::IrrlichtDevice* device)
     if (icon.empty())
         warn("the game window has no icon (media/icon*.png could not be read).");
     else
-        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL,
-                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
-                        int(icon.size()));
-    XCloseDisplay(display);  // sends what is still queued
+        setWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False),
+                          XA_CARDINAL, icon);
+    XFlush(display);
 }

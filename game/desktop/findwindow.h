@@ -1,6 +1,5 @@
 #pragma once
-// The game's top-level X11 window, the one the engine made, for the code that talks to the
-// desktop about it (its name and icon, full screen).
+// Finds the game's top-level X11 window, the one the engine made; the desktop does it once.
 #include <X11/Xlib.h>
 #include <irrlicht.h>
 

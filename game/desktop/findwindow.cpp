@@ -1,4 +1,4 @@
-#include "x11window.h"
+#include "findwindow.h"
 
 #include <X11/extensions/XRes.h>
 #include <unistd.h>

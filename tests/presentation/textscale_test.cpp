@@ -17,19 +17,19 @@
 #include "gamestate.h"
 #include "logcapture.h"
 #include "nullengine.h"
-#include "picturescale.h"
 #include "platforms.h"
 #include "screens.h"
 #include "tempfolder.h"
 #include "testhooks.h"
 #include "textoverlay.h"
+#include "textscale.h"
 
 using namespace irr;
 namespace fs = std::filesystem;
 
 namespace {
 
-TEST(PictureScale, HalfStepsOfTheHeightOver768LinesATieGoingDown)
+TEST(TextScale, HalfStepsOfTheHeightOver768LinesATieGoingDown)
 {
     struct Case {
         u32 width, height;
@@ -41,7 +41,7 @@ TEST(PictureScale, HalfStepsOfTheHeightOver768LinesATieGoingDown)
         {3840, 2160, 30},  {7680, 4320, 30},  {1, 1, 10},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(pictureScaleTenths(core::dimension2du(c.width, c.height)), c.tenths)
+        EXPECT_EQ(textScaleTenths(core::dimension2du(c.width, c.height)), c.tenths)
             << c.width << "x" << c.height;
 }
 
@@ -130,7 +130,7 @@ void checkShown(const Shown& s, const Layout& layout)
 
 // The title, a run and an end screen after a record, built by the game's own code at each
 // picture size; every text is checked for its font, size and place.
-TEST(PictureScale, EveryTextOfTheTitleARunAndTheEndScreenAtEachSize)
+TEST(TextScale, EveryTextOfTheTitleARunAndTheEndScreenAtEachSize)
 {
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(std::to_string(layout.width) + "x" + std::to_string(layout.height));
@@ -208,7 +208,7 @@ struct BrokenMedia {
 // warning each however often they are asked for; a missing base font is reported as ever.
 // Scale 2.5, which no other test here uses: the damage check remembers a file for the program's
 // life.
-TEST(PictureScale, LargerFilesThatWillNotLoadGiveWayToTheBaseOnesWithOneWarningEach)
+TEST(TextScale, LargerFilesThatWillNotLoadGiveWayToTheBaseOnesWithOneWarningEach)
 {
     BrokenMedia media({"blinkfont25.xml", "shoutfont25_1.png", "carrot25.png", "bigfont25.xml", "bigfont.xml"});
     {
@@ -245,7 +245,7 @@ TEST(PictureScale, LargerFilesThatWillNotLoadGiveWayToTheBaseOnesWithOneWarningE
 
 // Below the scaled sizes nothing is asked of the larger files: a folder without any of them
 // shows every text with the base fonts and logs nothing.
-TEST(PictureScale, BaseSizesNeverLookForLargerFiles)
+TEST(TextScale, BaseSizesNeverLookForLargerFiles)
 {
     std::vector<std::string> larger;
     for (const char* base : {"blinkfont", "shoutfont", "bigfont"})

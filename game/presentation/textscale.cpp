@@ -1,4 +1,4 @@
-#include "picturescale.h"
+#include "textscale.h"
 
 #include <cmath>
 #include <map>
@@ -17,7 +17,7 @@ std::map<std::string, bool> triedFiles;  // larger files by name: whether they l
 
 }  // namespace
 
-int32_t pictureScaleTenths(const irr::core::dimension2du& picture)
+int32_t textScaleTenths(const irr::core::dimension2du& picture)
 {
     const uint32_t halfStep = baseLines / 2;
     // rounded to the nearest half step, a tie going down
@@ -31,12 +31,12 @@ int32_t pictureScaleTenths(const irr::core::dimension2du& picture)
 
 int32_t scaledPixels(int32_t pixels)
 {
-    return static_cast<int32_t>(std::lround(pixels * pictureScaleTenths(engine.pictureSize) / 10.0));
+    return static_cast<int32_t>(std::lround(pixels * textScaleTenths(engine.pictureSize) / 10.0));
 }
 
 std::string scaledMediaFile(const char* baseFile)
 {
-    return scaledMediaName(baseFile, pictureScaleTenths(engine.pictureSize));
+    return scaledMediaName(baseFile, textScaleTenths(engine.pictureSize));
 }
 
 std::string scaledMediaToLoad(const char* baseFile,
@@ -58,7 +58,7 @@ std::string scaledMediaToLoad(const char* baseFile,
     return baseFile;
 }
 
-void resetPictureScale()
+void resetTextScale()
 {
     triedFiles.clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// How much larger the texts, the carrot counter and its icon are drawn on a tall picture, and the
-// media drawn for that size. A larger file that does not load gives way to the base one, with
+// The texts' scale: how much larger the texts, the carrot counter and its icon are drawn on a
+// tall picture, and the media drawn for that size. (The picture itself, its size and the way it
+// reaches the window, is picture.h's.) A larger file that does not load gives way to the base one, with
 // one warning in the log per file.
 #include <cstdint>
 #include <functional>
@@ -9,7 +10,7 @@
 
 // The scale in tenths for a picture of this size: its height over 768 lines to the nearest half
 // step, a tie going down, from 10 (every picture up to 960 lines) to 30.
-int32_t pictureScaleTenths(const irr::core::dimension2du& picture);
+int32_t textScaleTenths(const irr::core::dimension2du& picture);
 
 // Pixels laid out for the base size, at the scale of engine.pictureSize, rounded.
 int32_t scaledPixels(int32_t pixels);
@@ -26,4 +27,4 @@ std::string scaledMediaToLoad(const char* baseFile,
                               const std::function<bool(const char* file, bool& warned)>& loads);
 
 // Forgets which larger files loaded, for the test reset.
-void resetPictureScale();
+void resetTextScale();
