@@ -25,6 +25,7 @@ void (*readPads)() = nullptr;
 std::string deviceFolder;
 int folderFd = -1;  // inotify: the device folder, or its parent until the folder is there
 bool folderWatched = false;
+int parentWatch = -1;  // while the folder is awaited
 gpointer folderTag = nullptr;
 std::vector<Node> nodes;
 int padsWithoutNode = 0;
@@ -38,13 +39,19 @@ bool watchFolder()
 {
     if (inotify_add_watch(folderFd, deviceFolder.c_str(), folderChanges) >= 0) {
         folderWatched = true;
+        if (parentWatch >= 0)
+            inotify_rm_watch(folderFd, parentWatch);  // the rest of the parent is no concern
+        parentWatch = -1;
         return true;
     }
     if (errno != ENOENT)
         return false;
+    if (parentWatch >= 0)
+        return true;
     const std::string parent = deviceFolder.substr(0, deviceFolder.rfind('/'));
-    return inotify_add_watch(folderFd, parent.empty() ? "/" : parent.c_str(),
-                             IN_CREATE | IN_MOVED_TO) >= 0;
+    parentWatch = inotify_add_watch(folderFd, parent.empty() ? "/" : parent.c_str(),
+                                    IN_CREATE | IN_MOVED_TO);
+    return parentWatch >= 0;
 }
 
 enum class Drained { nothing, some, ended };
@@ -238,6 +245,7 @@ void stopPadWake()
         close(folderFd);
     folderFd = -1;
     folderWatched = false;
+    parentWatch = -1;
     folderTag = nullptr;
     g_source_unref(source);
     source = nullptr;

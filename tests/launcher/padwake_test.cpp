@@ -163,7 +163,9 @@ TEST_F(PadWake, AFolderThatIsNotThereYetIsWaitedForWithoutReads)
     ASSERT_EQ(mkdir(later.c_str(), 0700), 0);
     readsDuring(padSettleMs + padSettleReadMs * 2);
     EXPECT_EQ(readsDuring(300), 0);
-    // from now on the folder itself is watched
+    // from now on the folder itself is watched, and the rest of its parent no more
+    ASSERT_EQ(mkfifo((folder.path() + "/elsewhere").c_str(), 0600), 0);
+    EXPECT_EQ(readsDuring(300), 0);
     ASSERT_EQ(mkfifo((later + "/event3").c_str(), 0600), 0);
     EXPECT_GE(readsDuring(padSettleReadMs * 3), 2);
 }
