@@ -12,6 +12,9 @@ set(ZARVIK_APP_ID "org.zarvik.Zarvik")
 # WM_CLASS of every window of ours, instance and class; the menu entry's StartupWMClass is the class
 set(ZARVIK_WINDOW_INSTANCE "zarvik")
 set(ZARVIK_WINDOW_CLASS "Zarvik")
+# the theme icon's name: the menu entry's Icon=, the installed icons' file name, and what the game's
+# sound stream names for the desktop's volume controls
+set(ZARVIK_ICON_NAME "zarvik")
 # the icon theme's sizes the generator draws and the install puts under hicolor, each as the media
 # file <prefix><size><suffix> (icon48.png)
 set(ZARVIK_ICON_SIZES 16 22 24 32 48 64 128 256)

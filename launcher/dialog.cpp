@@ -10,6 +10,7 @@
 #include "command.h"
 #include "displaymode.h"
 #include "identity.h"
+#include "paddialog.h"
 
 namespace {
 
@@ -124,6 +125,14 @@ gboolean onKeyPress(GtkWidget* window, GdkEventKey* event, gpointer)
     }
 }
 
+// A screen reader names a list by its label, not by its current entry: the label's access key
+// focuses the list, and the list's accessible name and labelled-by relation are the label's.
+void nameListByLabel(GtkWidget* list, GtkWidget* label)
+{
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), list);
+    atk_object_set_name(gtk_widget_get_accessible(list), gtk_label_get_text(GTK_LABEL(label)));
+}
+
 }  // namespace
 
 bool runLauncherDialog()
@@ -146,13 +155,17 @@ bool runLauncherDialog()
                                 toPixelsY(units, dialogSize.height));
     gtk_container_add(GTK_CONTAINER(window), fixed);
 
-    controls.exitButton = gtk_button_new_with_label("Exit");
-    controls.playButton = gtk_button_new_with_label("Play");
-    GtkWidget* driverLabel = gtk_label_new("Video driver");
-    GtkWidget* modeLabel = gtk_label_new("Screen mode");
+    // Access keys, Alt and the underlined letter; GTK underlines them only while Alt is held, so
+    // the texts look as they always did.
+    controls.exitButton = gtk_button_new_with_mnemonic("_Exit");
+    controls.playButton = gtk_button_new_with_mnemonic("_Play");
+    GtkWidget* driverLabel = gtk_label_new_with_mnemonic("_Video driver");
+    GtkWidget* modeLabel = gtk_label_new_with_mnemonic("_Screen mode");
     controls.driverList = gtk_combo_box_text_new();
     controls.modeList = gtk_combo_box_text_new();
-    controls.fullBox = gtk_check_button_new_with_label("Full screen");
+    controls.fullBox = gtk_check_button_new_with_mnemonic("_Full screen");
+    nameListByLabel(controls.driverList, driverLabel);
+    nameListByLabel(controls.modeList, modeLabel);
     gtk_label_set_xalign(GTK_LABEL(driverLabel), 0.0f);
     gtk_label_set_xalign(GTK_LABEL(modeLabel), 0.0f);
     gtk_label_set_yalign(GTK_LABEL(driverLabel), 0.0f);
@@ -195,7 +208,12 @@ bool runLauncherDialog()
 
     gtk_widget_show_all(window);
     gtk_widget_grab_focus(controls.exitButton);
+    PadDialogControls padControls = {GTK_WINDOW(window), controls.exitButton, controls.playButton,
+                                     {controls.exitButton, controls.playButton, controls.driverList,
+                                      controls.modeList, controls.fullBox}};
+    startDialogPads(padControls);
     gtk_main();
+    stopDialogPads();
 
     gtk_widget_destroy(window);
     while (gtk_events_pending())

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine.h"
@@ -16,6 +17,8 @@
 const char* const audioAppName = displayName;
 
 namespace {
+
+const char* const audioStreamName = "Sound effects and music";  // our one stream
 
 const int outputRate = 44100;
 const int outputChunkFrames = 1024;
@@ -246,13 +249,32 @@ void MusicHandle::stop()
         mixer->stopMusic(serial);
 }
 
+// What the desktop's volume controls show for the game's stream: its name, what the stream is, and,
+// through PulseAudio's own variable (SDL's PulseAudio output sets only the names), the role that
+// lets a mixer treat it as a game's and the menu entry's icon. PipeWire's PulseAudio server reads
+// the same. The player's own PULSE_PROP stays, after ours, so a key the player sets wins.
+void nameStreamForDesktop()
+{
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_APP_NAME, audioAppName, SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, audioStreamName, SDL_HINT_OVERRIDE);
+    static bool named = false;  // once: an engine made again finds ours there already
+    if (named)
+        return;
+    named = true;
+    // quoted, as PulseAudio's property lists read a value up to the next blank otherwise
+    std::string properties = std::string("media.role='game' application.icon_name='") + iconName + "'";
+    if (const char* players = std::getenv("PULSE_PROP"))
+        if (*players)
+            properties += std::string(" ") + players;
+    setenv("PULSE_PROP", properties.c_str(), 1);
+}
+
 }  // namespace
 
 SoundEngine* createSoundEngine(int /*driver*/, int /*options*/, const char* /*version*/)
 {
     keepSignalsFromSdl();
-    // the name PulseAudio and PipeWire show in their volume controls
-    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_APP_NAME, audioAppName, SDL_HINT_OVERRIDE);
+    nameStreamForDesktop();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return nullptr;
     Mix_Init(MIX_INIT_OGG);

@@ -56,13 +56,43 @@ def read_bytes(path):
         return f.read()
 
 
-def desktop_entry(path):
+def desktop_entry(path, group="Desktop Entry"):
+    """The keys of one group of a menu entry, the main one unless told."""
     keys = {}
+    current = None
     for line in harness.read_text(path).splitlines():
-        if "=" in line and not line.startswith("#"):
+        if line.startswith("[") and line.endswith("]"):
+            current = line[1:-1]
+        elif current == group and "=" in line and not line.startswith("#"):
             key, value = line.split("=", 1)
             keys[key] = value
     return keys
+
+
+def exec_arguments(value):
+    """A menu entry's Exec value as the program and arguments a desktop runs: the entry's string
+    escapes first, then its quoting, where within double quotes a backslash keeps the next " ` $
+    or backslash (no field codes here)."""
+    value = value.replace("\\\\", "\\")
+    arguments, word, quoted, i = [], None, False, 0
+    while i < len(value):
+        c = value[i]
+        if quoted and c == "\\" and i + 1 < len(value) and value[i + 1] in '"`$\\':
+            word += value[i + 1]
+            i += 1
+        elif c == '"':
+            quoted = not quoted
+            word = word or ""
+        elif c == " " and not quoted:
+            if word is not None:
+                arguments.append(word)
+            word = None
+        else:
+            word = (word or "") + c
+        i += 1
+    if word is not None:
+        arguments.append(word)
+    return arguments
 
 
 def player_env(home, display=None, data_home=None):
@@ -149,9 +179,15 @@ class Installed(unittest.TestCase):
     def test_menu_entry_is_valid_and_names_the_command_and_the_icon(self):
         path = os.path.join(self.prefix, "share/applications/" + DESKTOP_FILE)
         keys = desktop_entry(path)
-        self.assertEqual(keys.get("Icon"), "zarvik")
+        self.assertEqual(keys.get("Icon"), harness.identity()["iconName"])
         self.assertEqual(keys.get("TryExec"), self.command)
         self.assertIn("Game;", keys.get("Categories", ""))
+        # the prefix's blank and dollar sign, quoted as the entry's Exec keys want them
+        self.assertEqual(exec_arguments(keys["Exec"]), [self.command])
+        self.assertEqual(keys.get("Actions"), "play;")
+        action = desktop_entry(path, "Desktop Action play")
+        self.assertEqual(action.get("Name"), "Play with the last settings")
+        self.assertEqual(exec_arguments(action["Exec"]), [self.command, "--play"])
         if not shutil.which("desktop-file-validate"):
             self.skipTest("desktop-file-validate is not installed (desktop-file-utils)")
         r = subprocess.run(["desktop-file-validate", path], stdout=subprocess.PIPE,
@@ -226,6 +262,27 @@ class Installed(unittest.TestCase):
         r = run_without_display(self.command, player_env(home, data_home="relative/data"))
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assert_links_to_install(self.player_dir(home))
+
+    def test_help_version_and_an_unknown_option_need_no_display_and_change_nothing(self):
+        home = self.home()
+        # the arguments, the exit code, and what standard output and standard error say
+        cases = [
+            (["--help"], 0, r"^Usage: zarvik \[--play\]\n(.*\n)*  --play +start the game at once "
+                            r"with the last choice", r"^$"),
+            (["-h"], 0, r"^Usage: zarvik ", r"^$"),
+            (["--version"], 0, r"^zarvik \d+\.\d+\.\d+\n$", r"^$"),
+            (["--bogus"], 2, r"^$", r"^zarvik: unknown option '--bogus'\nTry 'zarvik --help'"),
+            (["--play", "extra"], 2, r"^$", r"^zarvik: unknown option 'extra'\n"),
+        ]
+        for args, code, out, err in cases:
+            with self.subTest(args):
+                r = subprocess.run([self.command] + args, env=player_env(home),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True, timeout=harness.LOG_TIMEOUT)
+                self.assertEqual(r.returncode, code, r.stderr)
+                self.assertRegex(r.stdout, out)
+                self.assertRegex(r.stderr, err)
+        self.assertEqual(os.listdir(home), [])
 
     def test_no_folder_for_the_player_is_a_clear_message_not_a_launch(self):
         home = self.home()
@@ -330,6 +387,34 @@ class Installed(unittest.TestCase):
             self.assertEqual([l for l in log.splitlines() if re.match("Error|Warning", l)], [])
             self.assertNotRegex(harness.read_text(os.path.join(home, "start.stderr")),
                                 "zarvik:|CRITICAL")
+
+    def test_the_menu_entrys_play_action_starts_the_game_with_the_saved_choice_and_no_dialog(self):
+        with harness.Session(screen="1024x768x24") as s:
+            home = self.home()
+            folder = self.player_dir(home)
+            os.makedirs(folder)
+            with open(os.path.join(folder, "launcher.ini"), "w") as f:
+                f.write(SETTINGS)  # the software renderer in an 800x600 window
+            entry = os.path.join(self.prefix, "share/applications/" + DESKTOP_FILE)
+            action = desktop_entry(entry, "Desktop Action play")
+            command = self.start(s, exec_arguments(action["Exec"]), player_env(home, s.display))
+            game = s.wait_window(GAME_CAPTION)
+            self.assertRegex(s.window_name(game), r"^Zarvik - \[Burning")
+            self.assertEqual(s.geometry(game), (800, 600))
+            self.assertEqual(s.find_windows(LAUNCHER), [])
+            # the command became the game, in the player's folder, with no arguments
+            pid = command.pid
+            self.assertEqual(os.readlink("/proc/%d/cwd" % pid), folder)
+            self.assertEqual(os.path.realpath("/proc/%d/exe" % pid),
+                             os.path.realpath(os.path.join(self.gamedir, "zarvik")))
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                self.assertEqual(f.read(), b"./zarvik\0")
+            self.assert_links_to_install(folder)
+            s.key(game, "Escape")
+            self.assertEqual(command.wait(), 0)
+            self.assertEqual(harness.read_text(os.path.join(folder, "launcher.ini")), SETTINGS)
+            log = harness.read_text(os.path.join(folder, "log.txt"))
+            self.assertEqual([l for l in log.splitlines() if re.match("Error|Warning", l)], [])
 
 
 if __name__ == "__main__":

@@ -76,11 +76,15 @@ class PackageFiles(unittest.TestCase):
         entry = self.path("usr/share/applications/%s.desktop" % APP_ID)
         code, out, err = run("desktop-file-validate", entry)
         self.assertEqual((code, out + err), (0, ""))
-        keys = dict(re.findall(r"^([A-Za-z]+)=(.*)$", read(entry), re.M))
+        main, action = read(entry).split("\n[Desktop Action play]\n")
+        keys = dict(re.findall(r"^([A-Za-z]+)=(.*)$", main, re.M))
         # the class half of WM_CLASS
         self.assertEqual(keys["StartupWMClass"], harness.identity()["windowClass"])
         self.assertEqual((keys["Exec"], keys["TryExec"], keys["Icon"]),
-                         ("/usr/games/zarvik", "/usr/games/zarvik", "zarvik"))
+                         ("/usr/games/zarvik", "/usr/games/zarvik", harness.identity()["iconName"]))
+        self.assertEqual(keys["Actions"], "play;")
+        self.assertEqual(dict(re.findall(r"^([A-Za-z]+)=(.*)$", action, re.M)),
+                         {"Name": "Play with the last settings", "Exec": "/usr/games/zarvik --play"})
 
     def test_manual_page_formats_without_warnings(self):
         page = self.path("usr/share/man/man6/zarvik.6.gz")
@@ -90,11 +94,11 @@ class PackageFiles(unittest.TestCase):
         code, out, err = run("man", "--warnings", "-l", page, env=env)
         self.assertEqual((code, err), (0, ""))
         text = re.sub(r".\x08", "", out)
-        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "HOW TO PLAY", "LAUNCHER", "FILES",
-                        "ENVIRONMENT"):
+        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "HOW TO PLAY", "LAUNCHER",
+                        "FILES", "ENVIRONMENT"):
             self.assertRegex(text, r"(?m)^%s$" % section)
         for name in ("~/.local/share/zarvik", "launcher.ini", "score.dat", "log.txt", "HOME",
-                     "XDG_DATA_HOME"):
+                     "XDG_DATA_HOME", "--play", "--help", "Alt+V", "Alt+S", "gamepad"):
             self.assertIn(name, text)
 
     def test_one_version_and_release_date_everywhere(self):

@@ -27,13 +27,14 @@ class UnpackedPackage(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.root, ignore_errors=True)
 
-    def start(self, session, home):
+    def start(self, session, home, *args):
         env = dict(session.env)
         env.pop("XDG_DATA_HOME", None)
         env["HOME"] = home
         env["SDL_AUDIODRIVER"] = "disk"
         env["SDL_DISKAUDIOFILE"] = os.path.join(home, "audio.raw")
-        popen = subprocess.Popen([self.command], env=env, cwd=home, stdin=subprocess.DEVNULL,
+        popen = subprocess.Popen([self.command] + list(args), env=env, cwd=home,
+                                 stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                  start_new_session=True)
         program = harness.Program(popen, home)
@@ -68,6 +69,24 @@ class UnpackedPackage(unittest.TestCase):
                     self.assertNotIn("Warning: the game window", log)
                     s.key(game, "Escape")
                     s.window_gone(game)
+
+    def test_play_starts_the_game_with_the_saved_choice_and_no_launcher(self):
+        with harness.Session() as s:
+            home = tempfile.mkdtemp(prefix="home-")
+            s.dirs.append(home)
+            folder = os.path.join(home, ".local", "share", "zarvik")
+            os.makedirs(folder)
+            with open(os.path.join(folder, "launcher.ini"), "w") as f:
+                f.write(settings("software"))
+            program = self.start(s, home, "--play")
+            game = s.wait_window(r"^Zarvik - \[Burning")
+            self.assertEqual(s.geometry(game), (640, 480))
+            self.assertEqual(s.find_windows("^Zarvik Launcher$"), [])
+            self.assert_named(s, game, "the game started by --play")
+            s.key(game, "Escape")
+            self.assertEqual(program.wait(), 0)  # the command became the game
+            self.assertEqual(harness.read_text(os.path.join(folder, "launcher.ini")),
+                             settings("software"))
 
 
 if __name__ == "__main__":
