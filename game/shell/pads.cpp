@@ -34,16 +34,6 @@ bool started = false;
 std::map<SDL_JoystickID, Pad> pads;
 std::set<SDL_JoystickID> unopenable;  // warned about once; plugged in again it gets a new id
 
-// Device names and SDL's error texts go into the log on one line each.
-std::string printable(const char* text)
-{
-    std::string result = text ? text : "";
-    for (char& c : result)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return result;
-}
-
 // SDL numbers pads by position, which shifts as pads come and go; a scan finds every new one.
 void openNewPads()
 {
@@ -60,8 +50,8 @@ void openNewPads()
         if (!pad.controller && !pad.joystick) {
             unopenable.insert(id);
             logLine("Warning: the pad \"%s\" could not be opened (%s).\n",
-                    printable(SDL_JoystickNameForIndex(index)).c_str(),
-                    printable(SDL_GetError()).c_str());
+                    oneLine(SDL_JoystickNameForIndex(index)).c_str(),
+                    oneLine(SDL_GetError()).c_str());
             continue;
         }
         pads[id] = pad;
@@ -126,7 +116,7 @@ void openPads()
     keepSignalsFromSdl();
     if (SDL_InitSubSystem(padSubsystems) != 0) {
         logLine("Warning: gamepads and joysticks cannot be used (%s).\n",
-                printable(SDL_GetError()).c_str());
+                oneLine(SDL_GetError()).c_str());
         return;
     }
     started = true;
