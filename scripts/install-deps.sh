@@ -6,10 +6,11 @@ set -euo pipefail
 build_pkgs=(cmake g++ pkg-config libirrlicht-dev libsdl2-dev libsdl2-mixer-dev libgtk-3-dev
   adwaita-icon-theme libxrandr-dev libxres-dev libxext-dev libgl-dev libvorbis-dev libfreetype-dev libpng-dev
   fonts-dejavu-core libgtest-dev libbenchmark-dev libxss-dev)
-# dpkg-dev, lintian, appstream and man-db build and check the Debian package (scripts/package.sh)
+# dpkg-dev, lintian, appstream and man-db build and check the Debian package (scripts/package.sh);
+# dbus-daemon gives each whole-program test a session bus of its own
 test_pkgs=(python3 xvfb xauth xdotool x11-utils imagemagick sox x11-xserver-utils openbox clang
   libclang-rt-14-dev desktop-file-utils libglib2.0-bin gdb dpkg-dev lintian appstream man-db
-  xserver-xorg-core xserver-xorg-video-dummy weston xwayland)
+  xserver-xorg-core xserver-xorg-video-dummy weston xwayland dbus-daemon)
 
 pkgs=("${build_pkgs[@]}")
 if [ "${1:-}" = "--tests" ]; then pkgs+=("${test_pkgs[@]}"); fi
