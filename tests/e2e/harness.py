@@ -470,12 +470,11 @@ class Session:
             c.set_focus(wid)
             wait_for(lambda: c.focus_within(wid), timeout, "the focus in window %d" % wid)
             return
-        if c.first(c.root, "_NET_ACTIVE_WINDOW") != wid:
-            c.send(wid, "_NET_ACTIVE_WINDOW", [xwindows.FROM_PAGER, xwindows.CURRENT_TIME, 0])
-
         def settled():
             return (c.first(wid, "WM_STATE") == xwindows.NORMAL_STATE
                     and c.first(c.root, "_NET_ACTIVE_WINDOW") == wid and c.focus_within(wid))
+        if not settled():
+            c.send(wid, "_NET_ACTIVE_WINDOW", [xwindows.FROM_PAGER, xwindows.CURRENT_TIME, 0])
         try:
             wait_for(settled, timeout, "window %d active with the focus" % wid)
             if not c.window_manager_round_trip(timeout):

@@ -179,31 +179,26 @@ class Connection:
         _x11.XGetInputFocus(self.dpy, ctypes.byref(window), ctypes.byref(revert))
         return window.value
 
-    def parent(self, window):
+    def _tree(self, window):
+        """(parent, children) of window, or (None, []) when it has gone."""
         root, parent = _ulong(), _ulong()
         children = ctypes.POINTER(_ulong)()
         count = ctypes.c_uint()
         if not _x11.XQueryTree(self.dpy, window, ctypes.byref(root), ctypes.byref(parent),
                                ctypes.byref(children), ctypes.byref(count)):
             self._checked()
-            return None
-        if children:
-            _x11.XFree(children)
-        return parent.value
-
-    def children(self, window):
-        root, parent = _ulong(), _ulong()
-        children = ctypes.POINTER(_ulong)()
-        count = ctypes.c_uint()
-        if not _x11.XQueryTree(self.dpy, window, ctypes.byref(root), ctypes.byref(parent),
-                               ctypes.byref(children), ctypes.byref(count)):
-            self._checked()
-            return []
+            return None, []
         try:
-            return list(children[:count.value])
+            return parent.value, list(children[:count.value])
         finally:
             if children:
                 _x11.XFree(children)
+
+    def parent(self, window):
+        return self._tree(window)[0]
+
+    def children(self, window):
+        return self._tree(window)[1]
 
     def viewable(self, window):
         attributes = _Attributes()
