@@ -266,7 +266,7 @@ class Session:
         self.dirs = []
         self.display = None
         self.xconn = None
-        self.xvfb = self.wm = self.bus = None
+        self.xvfb = self.wm = self.bus = None  # the X server (whichever), openbox, the bus
         self.left_behind = []  # what the last sweep found still running after every known process
 
     # -- life cycle ---------------------------------------------------------------------------
@@ -350,9 +350,11 @@ class Session:
         def answering():
             if self.wm.poll() is not None:
                 raise AssertionError("openbox ended with %s at its start" % self.wm.returncode)
-            # it answers once it has taken the screen and runs its event loop
-            return self.xconn.window_manager_round_trip(0.5)
-        wait_for(answering, WINDOW_TIMEOUT, "openbox", interval=0)
+            return self.xconn.window_manager_round_trip(0.05)
+        # _NET_SUPPORTING_WM_CHECK is there early in its start, but what reaches it before its
+        # event loop runs waits there until something else comes: a window mapped then stays
+        # unmapped. Only an answer says the loop runs; each request asks again.
+        wait_for(answering, WINDOW_TIMEOUT, "openbox to answer", interval=0)
 
     # -- working directories and programs -------------------------------------------------------
     def workdir(self, ini=None, media=True):
@@ -514,6 +516,7 @@ class Session:
         c = self.xconn
         lines = ["display %s, focus 0x%x, active %s" % (
             self.display, c.input_focus(), c.property(c.root, "_NET_ACTIVE_WINDOW"))]
+        lines.extend("%s running: %s" % (p.args[0], p.poll() is None) for p in self.services)
         for wid in c.property(c.root, "_NET_CLIENT_LIST") or []:
             lines.append("client 0x%x %r state %s pid %s" % (wid, c.name(wid),
                                                              c.first(wid, "WM_STATE"), c.pid(wid)))
