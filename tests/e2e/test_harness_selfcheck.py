@@ -25,8 +25,12 @@ class HarnessSelfCheck(unittest.TestCase):
                 f.write("#!/bin/sh\nsleep 600 &\nsetsid sleep 601 &\nexec sleep 600\n")
             os.chmod(os.path.join(d, "sleeper"), 0o755)
             program = s.start("sleeper", d, audio=False)
-            harness.wait_for(lambda: len(harness.tagged_processes(s.env)) >= 6, 10,
-                             "X server, bus, openbox and the three sleeps")
+
+            def daemon_started():
+                return [pid for pid in harness.tagged_processes(s.env)
+                        if harness.read_text("/proc/%d/cmdline" % pid) == "sleep\0" "601\0"
+                        and not program.owns(pid)]
+            harness.wait_for(daemon_started, 10, "the sleep that left its group")
             started = harness.tagged_processes(s.env)
             services = [p.pid for p in s.services]
         self.assertFalse(program.running())
