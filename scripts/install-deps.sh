@@ -7,7 +7,8 @@ build_pkgs=(cmake g++ pkg-config libirrlicht-dev libsdl2-dev libsdl2-mixer-dev l
   adwaita-icon-theme libxrandr-dev libxres-dev libxext-dev libgl-dev libvorbis-dev libfreetype-dev libpng-dev
   fonts-dejavu-core libgtest-dev libbenchmark-dev libxss-dev libxpresent-dev)
 # dpkg-dev, lintian, appstream and man-db build and check the Debian package (scripts/package.sh);
-# python3-pyatspi, at-spi2-core and dbus-daemon read the launcher as a screen reader does;
+# dbus-daemon gives each whole-program test a session bus of its own; python3-pyatspi and
+# at-spi2-core read the launcher as a screen reader does;
 # pulseaudio and pulseaudio-utils (pactl) read the game's sound stream as the desktop sees it
 test_pkgs=(python3 xvfb xauth xdotool x11-utils imagemagick sox x11-xserver-utils openbox clang
   libclang-rt-14-dev desktop-file-utils libglib2.0-bin gdb dpkg-dev lintian appstream man-db

@@ -6,14 +6,13 @@ side each get their own X server."""
 import concurrent.futures
 import os
 import random
-import re
 import struct
 import time
 
 import harness
 
 # The smallest practical window with the software renderer: the cheapest run on a busy machine.
-SMALL_GAME = "[screen]\ndriver=software\nwidth=320\nheight=240\nbits=32\nfull=0\n"
+SMALL_GAME = harness.launcher_ini(width=320, height=240)
 SMALL_SCREEN = "640x480x24"
 RUN_TIMEOUT = 180  # a run without steering ends at the first gap; the machine may be slow
 PARALLEL = 3       # X servers with a running game at once on two cores
@@ -72,43 +71,21 @@ def check_exit(game, timeout=harness.LOG_TIMEOUT):
 
 
 def start_run(s, wd, wid, game):
-    """Presses space until a run has begun: a press that comes before the title is up is lost."""
+    """One press on the title screen starts a run: the window is the game's (game_window), so the
+    title is up and takes input."""
+    s.key(wid, "space")
+
     def started():
         if not game.running():
             raise AssertionError("the game ended before a run began (exit %s)" % game.popen.returncode)
-        s.key(wid, "space")
-        try:
-            return harness.wait_for(lambda: "NEW GAME " in log_of(wd), 3, "NEW GAME")
-        except harness.TimeoutFailure:
-            return False
-    harness.wait_for(started, harness.WINDOW_TIMEOUT, "a run to begin", interval=0)
-
-
-def game_window(s, game):
-    """The game's window once it runs: the caption is set only while the window is active, so a
-    window the window manager did not focus is activated, as a player would click on it."""
-    def named():
-        if not game.running():
-            raise AssertionError("the game ended before its window ran (exit %s)"
-                                 % game.popen.returncode)
-        clients = re.findall(r"0x[0-9a-f]+", s.x("xprop", "-root", "_NET_CLIENT_LIST"))
-        for wid in (int(c, 16) for c in clients):
-            if s.window_name(wid).startswith("Zarvik"):
-                return wid
-            # ask the window manager, and set the focus directly in case it declines
-            s.x("xdotool", "windowactivate", str(wid))
-            s.x("xdotool", "windowfocus", str(wid))
-        return None
-    try:
-        return harness.wait_for(named, harness.WINDOW_TIMEOUT, "the game's window", interval=0.5)
-    except harness.TimeoutFailure as e:
-        raise harness.TimeoutFailure("%s\n%s" % (e, s.describe(game))) from None
+        return "NEW GAME " in log_of(wd)
+    harness.wait_for(started, harness.LOG_TIMEOUT, "a run to begin")
 
 
 def play_one_run(s, wd, game):
     """Window, a run nobody steers until the rabbit falls and the end screen is up, then Escape.
     Returns the log."""
-    wid = game_window(s, game)
+    wid = s.game_window(game)
     start_run(s, wd, wid, game)
 
     def ended():

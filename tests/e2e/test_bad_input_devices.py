@@ -33,7 +33,7 @@ class NoSoundDevice(unittest.TestCase):
             bad_input.write_bytes(os.path.join(wd, "score.dat"), bad_input.score_bytes(-1))
             game = s.start("zarvik", wd, audio=False,
                            extra_env={"SDL_AUDIODRIVER": "nonexistent"})
-            wid = bad_input.game_window(s, game)
+            wid = s.game_window(game)
             # title, a run, the end screen, the title again, a second run, Escape
             bad_input.start_run(s, wd, wid, game)
             harness.wait_for(lambda: "END GAME " in bad_input.log_of(wd), bad_input.RUN_TIMEOUT,
@@ -90,7 +90,7 @@ class NoUsableMode(unittest.TestCase):
         with harness.Session(screen="1024x768x8") as s:
             wd = s.workdir(ini=bad_input.SMALL_GAME)
             program = s.start("launcher", wd, audio=False)
-            box = s.wait_window("^Error$")
+            box = s.wait_window("^Error$", program)
             self.assertEqual(s.find_windows("^Zarvik Launcher$"), [])
             s.key(box, "Return")
             bad_input.check_exit(program)
@@ -104,12 +104,8 @@ class NoUsableMode(unittest.TestCase):
                     wd = s.workdir(ini=bad_input.SMALL_GAME.replace("software", driver))
                     game = s.start("zarvik", wd)
                     try:
-                        def shown():
-                            if not game.running():
-                                raise AssertionError("the game ended with %s and showed nothing"
-                                                     % game.popen.returncode)
-                            return s.find_windows("^(Error|Zarvik.*)$")
-                        wid = harness.wait_for(shown, harness.WINDOW_TIMEOUT, "a window")[0]
+                        # whatever the game shows: its window (named or not yet) or the box
+                        wid = s.wait_window("^(Error|Zarvik - .*)?$", game)
                         self.assertEqual(s.window_name(wid), "Error")
                         s.key(wid, "Return")
                         bad_input.check_exit(game)

@@ -21,8 +21,8 @@ DEFAULT_GAME = (FULL_SCREEN, "OpenGL")
 
 
 def screen(driver="software", width="320", height="240", full="0", extra=""):
-    return ("[screen]\ndriver=%s\nwidth=%s\nheight=%s\nfull=%s\n%s"
-            % (driver, width, height, full, extra)).encode()
+    """The file with no bits line (the game keeps its default), as bytes."""
+    return harness.launcher_ini(driver, width, height, None, full, extra).encode()
 
 
 def launcher_saved(driver, full):
@@ -186,16 +186,6 @@ class BrokenLauncherIni(unittest.TestCase):
     def tearDownClass(cls):
         cls.session.__exit__(None, None, None)
 
-    def program_window(self, program, name):
-        s = self.session
-
-        def find():
-            if not program.running():
-                raise AssertionError("the program ended with %s before showing /%s/"
-                                     % (program.popen.returncode, name))
-            return (s.find_windows(name) or [None])[0]
-        return harness.wait_for(find, harness.WINDOW_TIMEOUT, "a window /%s/" % name, interval=0.25)
-
     def check_game(self, content, expected):
         s = self.session
         wd = s.workdir()
@@ -203,12 +193,12 @@ class BrokenLauncherIni(unittest.TestCase):
         before = snapshot(wd)
         game = s.start(start_as("zarvik"), wd, extra_env={"HOME": wd})
         if expected is BOX:
-            box = self.program_window(game, "^Error$")
-            self.assertEqual(s.find_windows("^Zarvik"), [], "a game window beside the box")
+            box = s.wait_window("^Error$", game)
+            self.assertEqual(s.windows(harness.GAME_WINDOW, game), [], "a game window beside the box")
             s.key(box, "Return")
         else:
             (size, renderer) = expected
-            wid = self.program_window(game, "^Zarvik - ")
+            wid = s.game_window(game)
             if size == FULL_SCREEN:
                 screen = tuple(int(v) for v in SCREEN.split("x")[:2])
                 harness.wait_for(lambda: s.geometry(wid) == screen, harness.LOG_TIMEOUT,
@@ -232,7 +222,7 @@ class BrokenLauncherIni(unittest.TestCase):
         start_as = make_ini(wd, content)
         before = snapshot(wd)
         program = s.start(start_as("launcher"), wd, audio=False, extra_env={"HOME": wd})
-        wid = self.program_window(program, TITLE)
+        wid = s.wait_window(TITLE, program)
         s.key(wid, "Return")  # the first focus is "Exit"
         bad_input.check_exit(program)
         self.assertNotRegex(harness.read_text(os.path.join(wd, program_stderr(program))),

@@ -249,7 +249,7 @@ def kill_row(row):
         path = os.path.join(wd, "score.dat")
         bad_input.write_bytes(path, bad_input.score_bytes(stored))
         gdb = s.start(under_gdb(wd, point, passes, condition), wd)
-        wid = bad_input.game_window(s, gdb)
+        wid = s.game_window(gdb)
         game_pids = subprocess.run(["pgrep", "-P", str(gdb.pid)], stdout=subprocess.PIPE,
                                    text=True).stdout.split()
         bad_input.start_run(s, wd, wid, gdb)
@@ -281,7 +281,7 @@ def kill_on_sight_row(row):
         path = os.path.join(wd, "score.dat")
         bad_input.write_bytes(path, bad_input.score_bytes(stored))
         game = s.start("zarvik", wd)
-        wid = bad_input.game_window(s, game)
+        wid = s.game_window(game)
         bad_input.start_run(s, wd, wid, game)
         deadline = time.monotonic() + bad_input.RUN_TIMEOUT
         seen = False

@@ -78,14 +78,12 @@ class FullLoop(unittest.TestCase):
 
     def test_title_run_end_title_run_escape(self):
         with harness.Session() as s:
-            wd = s.workdir(ini="[screen]\ndriver=software\nwidth=%d\nheight=%d\nbits=32\nfull=0\n"
-                           % (WIDTH, HEIGHT))
+            wd = s.workdir(ini=harness.launcher_ini(width=WIDTH, height=HEIGHT))
             with open(os.path.join(wd, "score.dat"), "wb") as f:
                 f.write(struct.pack("<ii", -1, 0))
             game = s.start("zarvik", wd)
-            wid = s.wait_window("^Zarvik")
+            wid = s.game_window(game)
             self.assertEqual(s.geometry(wid), (WIDTH, HEIGHT))
-            s.activate(wid)
 
             # the title: a prompt in the middle of the window, seen in both phases of its blinking
             prompt = lambda: Screen(s, wid, os.path.join(wd, "screen.rgb")).orange_in_band(300)

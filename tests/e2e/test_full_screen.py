@@ -4,14 +4,12 @@ scaled with its shape kept, no mode ever changed, nothing grabbed; signals end t
 Xvfb with openbox for the picture and the focus, X.Org with the dummy driver (RandR, VidMode,
 two outputs) for the monitors' modes, weston's headless back end for the launcher on Wayland.
 """
-import ctypes
 import os
 import re
 import shutil
 import signal
 import subprocess
 import tempfile
-import time
 import unittest
 
 import harness
@@ -23,7 +21,7 @@ SILENT = 50
 
 
 def ini(driver, width, height, full=1):
-    return "[screen]\ndriver=%s\nwidth=%d\nheight=%d\nbits=32\nfull=%d\n" % (driver, width, height, full)
+    return harness.launcher_ini(driver, width, height, full=full)
 
 
 def pixel_rows(png, y):
@@ -40,30 +38,6 @@ def bars(row):
     return left, right
 
 
-def keyboard_grab_possible(display):
-    """Whether another X client can take the keyboard now (XGrabKeyboard says GrabSuccess)."""
-    x = ctypes.CDLL("libX11.so.6")
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XDefaultRootWindow.restype = ctypes.c_ulong
-    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                ctypes.c_int, ctypes.c_ulong]
-    x.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    dpy = x.XOpenDisplay(display.encode())
-    if not dpy:
-        raise AssertionError("cannot open display %s" % display)
-    try:
-        grab_success, async_mode, current_time = 0, 1, 0
-        result = x.XGrabKeyboard(dpy, x.XDefaultRootWindow(dpy), 0, async_mode, async_mode,
-                                 current_time)
-        x.XUngrabKeyboard(dpy, current_time)
-        return result == grab_success
-    finally:
-        x.XCloseDisplay(dpy)
-
-
 def window_facts(s, wid):
     info = s.x("xwininfo", "-id", str(wid))
     value = lambda name: re.search(r"%s:\s+(\S+)" % name, info).group(1)
@@ -71,14 +45,6 @@ def window_facts(s, wid):
             "width": int(value("Width")), "height": int(value("Height")),
             "override": value("Override Redirect State"),
             "state": s.x("xprop", "-id", str(wid), "_NET_WM_STATE").strip()}
-
-
-def game_window(s):
-    """The game's window by its class: its caption is written only while it has the focus."""
-    return harness.wait_for(
-        lambda: (s.x("xdotool", "search", "--onlyvisible", "--class",
-                     harness.identity()["windowClass"]).split() or [None])[-1],
-        harness.WINDOW_TIMEOUT, "the game's window")
 
 
 def wait_full_screen(s, wid, area, game=None):
@@ -120,38 +86,18 @@ Section "Screen"
 EndSection
 """
 
-    def __enter__(self):
+    def x_server_command(self, display_fd):
         self.confdir = tempfile.mkdtemp(prefix="zarvik-xorg-")
         self.dirs.append(self.confdir)
         conf = os.path.join(self.confdir, "xorg.conf")
         with open(conf, "w") as f:
             f.write(self.CONF)
         os.mkdir(os.path.join(self.confdir, "conf.d"))
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xorg", "-displayfd", str(write_fd), "-noreset", "-nolisten", "tcp", "-config", conf,
-             "-configdir", os.path.join(self.confdir, "conf.d"),
-             "-logfile", os.path.join(self.confdir, "Xorg.log")],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + harness.WINDOW_TIMEOUT
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_fd)
-        if not number.strip():
-            self.__exit__(None, None, None)
-            raise harness.TimeoutFailure("X.Org did not start")
-        self.display = ":" + number.decode().strip()
-        self.env = dict(os.environ)
-        self.env["DISPLAY"] = self.display
-        self.env.pop("XAUTHORITY", None)
-        self.env.pop("WAYLAND_DISPLAY", None)
-        self.env["NO_AT_BRIDGE"] = "1"
+        return ["Xorg", "-displayfd", str(display_fd), "-noreset", "-nolisten", "tcp",
+                "-config", conf, "-configdir", os.path.join(self.confdir, "conf.d"),
+                "-logfile", os.path.join(self.confdir, "Xorg.log")]
+
+    def configure_screen(self):
         # two monitors: 1920x1080 on the left, 1280x720 on its right
         for args in (["--newmode", "zarvik1920", "173.00", "1920", "2048", "2248", "2576", "1080",
                       "1083", "1088", "1120", "-hsync", "+vsync"],
@@ -161,12 +107,6 @@ EndSection
                      ["--output", "DUMMY0", "--mode", "zarvik1920", "--pos", "0x0", "--primary",
                       "--output", "DUMMY1", "--mode", "zarvik1280", "--pos", "1920x0"]):
             self.x("xrandr", *args, check=True)
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True)
-        harness.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root"),
-                         harness.WINDOW_TIMEOUT, "openbox")
-        return self
 
     def modes(self):
         """Every output's mode, position and rotation, read without probing the outputs."""
@@ -179,7 +119,7 @@ class FullScreenOnXvfb(unittest.TestCase):
             with self.subTest(driver=driver), harness.Session(screen="1920x1080x24") as s:
                 wd = s.workdir(ini=ini(driver, 800, 600))
                 game = s.start("zarvik", wd)
-                wid = game_window(s)
+                wid = s.game_window(game)
                 facts = wait_full_screen(s, wid, (0, 0, 1920, 1080))
                 self.assertEqual(facts["override"], "no")
 
@@ -199,7 +139,7 @@ class FullScreenOnXvfb(unittest.TestCase):
                                  "a frame rate above 10 in the caption")
 
                 # nothing is grabbed: another program can take the keyboard
-                self.assertTrue(keyboard_grab_possible(s.display))
+                self.assertTrue(s.xconn.keyboard_grab_possible())
 
                 game.popen.send_signal(signal.SIGTERM)
                 self.assertEqual(game.wait(), 0)
@@ -209,7 +149,7 @@ class FullScreenOnXvfb(unittest.TestCase):
         with harness.Session(screen="1024x768x24") as s:
             wd = s.workdir(ini=ini("software", 1024, 768))
             game = s.start("zarvik", wd)
-            wid = game_window(s)
+            wid = s.game_window(game)
             wait_full_screen(s, wid, (0, 0, 1024, 768), game)
             seen = []
 
@@ -229,7 +169,7 @@ class FullScreenOnXvfb(unittest.TestCase):
         with harness.Session(screen="1024x768x24") as s:
             wd = s.workdir(ini=ini("software", 1600, 900))
             game = s.start("zarvik", wd)
-            wid = game_window(s)
+            wid = s.game_window(game)
             wait_full_screen(s, wid, (0, 0, 1024, 768))
             # 16:9 on 4:3: full width, 576 high, 96 black above and below
             def column_bars():
@@ -252,7 +192,7 @@ class FullScreenOnXvfb(unittest.TestCase):
             wd = s.workdir(ini=ini("software", 800, 600))
             audio = os.path.join(wd, "audio.raw")
             game = s.start("zarvik", wd)
-            wid = game_window(s)
+            wid = s.game_window(game)
             wait_full_screen(s, wid, (0, 0, 1280, 720))
 
             def heard_over(seconds, start=None):
@@ -268,10 +208,10 @@ class FullScreenOnXvfb(unittest.TestCase):
                                      start_new_session=True)
             try:
                 other_wid = s.wait_window("^xmessage$")
-                s.activate(other_wid)
-                harness.wait_for(lambda: s.x("xdotool", "getwindowfocus").strip() == str(other_wid),
-                                 harness.LOG_TIMEOUT, "the other window to take the focus")
-                time.sleep(0.5)
+                s.activate(other_wid)  # returns once the other window has the focus
+                # a pass sees it within a frame or two; a second of the title music is never silent
+                harness.wait_for(lambda: heard_over(1.0) < SILENT, harness.LOG_TIMEOUT,
+                                 "the music to stop")
                 self.assertLess(heard_over(2.0), SILENT, "silent while another window has the focus")
                 self.assertTrue(game.running())
 
@@ -291,7 +231,7 @@ class NoWindowManager(unittest.TestCase):
         with harness.Session(screen="1920x1080x24", window_manager=False) as s:
             wd = s.workdir(ini=ini("software", 800, 600))
             game = s.start("zarvik", wd)
-            wid = game_window(s)
+            wid = s.game_window(game)
             harness.wait_log(wd, "Warning: full screen")
             self.assertEqual(errors_and_warnings(wd), [
                 "Warning: full screen is not available (no window manager that offers it); "
@@ -309,7 +249,7 @@ class Signals(unittest.TestCase):
             with self.subTest(how=str(how)), harness.Session() as s:
                 wd = s.workdir(ini=ini("software", 640, 480, full=0))
                 game = s.start("zarvik", wd)
-                wid = s.wait_window("^Zarvik - ")
+                wid = s.game_window(game)
                 harness.wait_log(wd, "bigfont.png")  # the last file the start-up loads
                 if how == "Escape":
                     s.key(wid, "Escape")
@@ -338,10 +278,10 @@ class TwoMonitorsOnXorg(unittest.TestCase):
 
                 wd = s.workdir(ini=ini(driver, 800, 600))
                 game = s.start("zarvik", wd)
-                wid = game_window(s)
+                wid = s.game_window(game)
                 wait_full_screen(s, wid, (1920, 0, 1280, 720))
                 self.assertEqual(s.modes(), before)
-                self.assertTrue(keyboard_grab_possible(s.display))
+                self.assertTrue(s.xconn.keyboard_grab_possible())
                 # the left monitor shows what it showed
                 during = s.screenshot(os.path.join(s.confdir, "during.png"))
                 crop = lambda p: subprocess.run(
@@ -359,17 +299,19 @@ class LauncherOnWayland(unittest.TestCase):
     def test_the_launcher_names_itself_by_the_desktop_files_id(self):
         runtime = tempfile.mkdtemp(prefix="zarvik-xdg-")
         os.chmod(runtime, 0o700)
-        env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        env = harness.tagged(dict(os.environ, XDG_RUNTIME_DIR=runtime))
         env.pop("DISPLAY", None)
+        bus = harness.SessionBus(env)
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         weston_log = os.path.join(runtime, "weston.log")
-        with open(weston_log, "w") as log:
-            weston = subprocess.Popen(
-                ["weston", "--backend=headless-backend.so", "--xwayland", "--socket=wayland-zarvik",
-                 "--width=1920", "--height=1080", "--idle-time=0"],
-                env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-        launcher = None
+        launcher = weston = None
         wd = tempfile.mkdtemp(prefix="zarvik-e2e-")
         try:
+            with open(weston_log, "w") as log:
+                weston = subprocess.Popen(
+                    ["weston", "--backend=headless-backend.so", "--xwayland",
+                     "--socket=wayland-zarvik", "--width=1920", "--height=1080", "--idle-time=0"],
+                    env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
             x_display = harness.wait_for(
                 lambda: (lambda m: m.group(1) if m else None)(
                     re.search(r"xserver listening on display (:\d+)", harness.read_text(weston_log))),
@@ -393,6 +335,8 @@ class LauncherOnWayland(unittest.TestCase):
                 if proc is not None and proc.poll() is None:
                     os.killpg(proc.pid, signal.SIGKILL)
                     proc.wait(timeout=10)
+            bus.close()
+            harness.end_tagged(env)
             shutil.rmtree(wd, ignore_errors=True)
             shutil.rmtree(runtime, ignore_errors=True)
 

@@ -1,6 +1,5 @@
 """A player who leaves the game window hears nothing from it until they come back."""
 import os
-import time
 import unittest
 
 import harness
@@ -12,11 +11,10 @@ SILENT = 50
 class GameAway(unittest.TestCase):
     def test_music_pauses_while_the_window_is_inactive_and_resumes_after(self):
         with harness.Session() as s:
-            wd = s.workdir(ini="[screen]\ndriver=software\nwidth=640\nheight=480\nbits=32\nfull=0\n")
+            wd = s.workdir(ini=harness.launcher_ini())
             audio = os.path.join(wd, "audio.raw")
             game = s.start("zarvik", wd)
-            wid = s.wait_window("^Zarvik - ")
-            s.activate(wid)
+            wid = s.game_window(game)
 
             def heard_over(seconds, start=None):
                 """Peak of the next `seconds` of the capture (from start, or from now)."""
@@ -29,7 +27,9 @@ class GameAway(unittest.TestCase):
                              "the title music")
 
             s.x("xdotool", "windowminimize", "--sync", str(wid))
-            time.sleep(0.5)  # a pass sees it, and what was already mixed is written out
+            # a pass sees it within a frame or two; a second of the title music is never silent
+            harness.wait_for(lambda: heard_over(1.0) < SILENT, harness.LOG_TIMEOUT,
+                             "the music to stop")
             self.assertLess(heard_over(2.0), SILENT, "silent while away")
             self.assertTrue(game.running())
 

@@ -13,9 +13,9 @@ class NoDevice(unittest.TestCase):
         with harness.Session() as s:
             d = s.workdir(ini=ini)
             game = s.start("zarvik", d)
-            box = s.wait_window("^Error$")
+            box = s.wait_window("^Error$", game)
             # the text sits in a label of the dialog; the window holds nothing of the game
-            self.assertEqual(s.find_windows("^Zarvik"), [])
+            self.assertEqual(s.windows(harness.GAME_WINDOW, game), [])
             self.assertTrue(game.running(), "the box waits for the player")
             s.key(box, "Return")
             self.assertEqual(game.wait(), 0)
@@ -25,14 +25,14 @@ class NoDevice(unittest.TestCase):
             self.assertEqual(made, {"log.txt", "errlog.txt"})
 
     def test_width_zero(self):
-        self.check_error_box("[screen]\ndriver=opengl\nwidth=0\nheight=600\nfull=0\n")
+        self.check_error_box(harness.launcher_ini("opengl", 0, 600, bits=None))
 
     def test_height_beyond_what_the_engine_survives(self):
-        self.check_error_box("[screen]\ndriver=software\nwidth=800\nheight=70000\nfull=0\n")
+        self.check_error_box(harness.launcher_ini("software", 800, 70000, bits=None))
 
     def test_without_a_display_the_message_goes_to_errlog(self):
         with harness.Session() as s:
-            d = s.workdir(ini="[screen]\ndriver=opengl\nwidth=0\nheight=600\nfull=0\n")
+            d = s.workdir(ini=harness.launcher_ini("opengl", 0, 600, bits=None))
             game = s.start("zarvik", d, extra_env={"DISPLAY": ""})
             self.assertEqual(game.wait(), 0)
             self.assertIn(NO_DEVICE, harness.read_text(os.path.join(d, "errlog.txt")))

@@ -17,7 +17,7 @@ class GameWindow(unittest.TestCase):
                 with open(os.path.join(d, name), "w") as f:
                     f.write("stale line from an earlier run\n")
             game = s.start("zarvik", d)
-            wid = s.wait_window("^Zarvik - ")
+            wid = s.game_window(game)
             caption = re.match(CAPTION, s.window_name(wid))
             self.assertIsNotNone(caption, s.window_name(wid))
             self.assertTrue(caption.group("driver").startswith("OpenGL"), caption.group("driver"))
@@ -39,9 +39,9 @@ class GameWindow(unittest.TestCase):
 
     def test_software_renderer_in_a_640_by_480_window(self):
         with harness.Session() as s:
-            d = s.workdir(ini="[screen]\ndriver=software\nwidth=640\nheight=480\nbits=32\nfull=0\n")
+            d = s.workdir(ini=harness.launcher_ini())
             game = s.start("zarvik", d)
-            wid = s.wait_window("^Zarvik - ")
+            wid = s.game_window(game)
             caption = re.match(CAPTION, s.window_name(wid))
             self.assertIsNotNone(caption, s.window_name(wid))
             self.assertIn("Burning's Video", caption.group("driver"))
@@ -58,12 +58,12 @@ class GameWindow(unittest.TestCase):
             before = sorted(os.listdir(d))
             game = s.start(starter, d, audio=False)
             # the settings are read before the window is made
-            box = s.wait_window("^Error$")
-            self.assertEqual(s.find_windows("^Zarvik"), [])
+            box = s.wait_window("^Error$", game)
+            self.assertEqual(s.windows(harness.GAME_WINDOW, game), [])
             self.assertTrue(game.running(), "the box waits for the player")
             s.key(box, "Return")
             s.window_gone(box)
-            wid = s.wait_window("^Zarvik - ")
+            wid = s.game_window(game)
             self.assertTrue(re.match(CAPTION, s.window_name(wid)).group("driver").startswith("OpenGL"))
             self.assertEqual(s.find_windows("^Error$"), [])
 

@@ -15,8 +15,7 @@ BUILD_DIR = os.path.dirname(harness.GAME_DIR)
 # a space and characters a menu entry's Exec key reserves, so quoting is put to the test
 PREFIX_NAME = "pre fix$"
 LAUNCHER = "^Zarvik Launcher$"
-GAME_CAPTION = "^Zarvik - "
-SETTINGS = "[screen]\ndriver=software\nwidth=800\nheight=600\nbits=32\nfull=0\n"
+SETTINGS = harness.launcher_ini(width=800, height=600)
 APP_ID = harness.identity()["appId"]
 DESKTOP_FILE = APP_ID + ".desktop"  # named by the AppStream id
 ICON_SIZES = tuple(harness.identity()["iconSizes"])
@@ -95,16 +94,19 @@ def exec_arguments(value):
     return arguments
 
 
-def player_env(home, display=None, data_home=None):
+def player_env(home, session=None, data_home=None):
+    """A player's environment; with session, on its desktop (display, bus), else with no display."""
     env = dict(os.environ)
-    for name in ("DISPLAY", "XDG_DATA_HOME", "XAUTHORITY", "WAYLAND_DISPLAY", "DESTDIR"):
+    for name in ("DISPLAY", "XDG_DATA_HOME", "XAUTHORITY", "WAYLAND_DISPLAY", "DESTDIR",
+                 "DBUS_SESSION_BUS_ADDRESS"):
         env.pop(name, None)
     env["HOME"] = home
     env["NO_AT_BRIDGE"] = "1"
     env["SDL_AUDIODRIVER"] = "disk"
     env["SDL_DISKAUDIOFILE"] = os.path.join(home, "audio.raw")
-    if display:
-        env["DISPLAY"] = display
+    if session:
+        for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", harness.TAG):
+            env[name] = session.env[name]
     if data_home is not None:
         env["XDG_DATA_HOME"] = data_home
     return env
@@ -320,7 +322,8 @@ class Installed(unittest.TestCase):
 
     def window_of(self, session, wid):
         """The pid behind a window, killed at the end of the test whoever started it."""
-        pid = int(session.x("xdotool", "getwindowpid", str(wid), check=True).strip())
+        pid = session.xconn.pid(wid)
+        self.assertIsNotNone(pid, "no process behind window %d" % wid)
 
         def kill():
             try:
@@ -334,7 +337,7 @@ class Installed(unittest.TestCase):
         with harness.Session(screen="800x600x24") as s:
             home = self.home()
             folder = self.player_dir(home)
-            env = player_env(home, display=s.display)
+            env = player_env(home, session=s)
             entry = os.path.join(self.prefix, "share/applications/" + DESKTOP_FILE)
 
             # first start, from the menu entry as a desktop would: the launcher opens; Exit saves
@@ -366,7 +369,7 @@ class Installed(unittest.TestCase):
             wid = s.wait_window(LAUNCHER)
             s.key(wid, "Tab", "Return")  # "Play"
             self.assertEqual(launcher.wait(), 0)
-            game_wid = s.wait_window(GAME_CAPTION)
+            game_wid = s.game_window(launcher)
             # the game is in the group of the start command, which the session kills at the end
             group = subprocess.run(["pgrep", "-g", str(launcher.pid)], stdout=subprocess.PIPE,
                                    text=True).stdout.split()
@@ -397,7 +400,7 @@ class Installed(unittest.TestCase):
                 f.write(SETTINGS)  # the software renderer in an 800x600 window
             entry = os.path.join(self.prefix, "share/applications/" + DESKTOP_FILE)
             action = desktop_entry(entry, "Desktop Action play")
-            command = self.start(s, exec_arguments(action["Exec"]), player_env(home, s.display))
+            command = self.start(s, exec_arguments(action["Exec"]), player_env(home, session=s))
             game = s.wait_window(GAME_CAPTION)
             self.assertRegex(s.window_name(game), r"^Zarvik - \[Burning")
             self.assertEqual(s.geometry(game), (800, 600))

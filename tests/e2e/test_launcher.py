@@ -47,23 +47,6 @@ def group_members(pgid):
     return [int(p) for p in r.stdout.split()]
 
 
-def launcher_window(session, program, name=TITLE):
-    """A window of this launcher, not one a failed earlier test left open."""
-    def find():
-        # --all: by default xdotool takes any one condition, so the pid alone would match
-        # the dialog while it closes, in place of the box that follows it
-        out = session.x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(program.pid),
-                        "--name", name)
-        return int(out.split()[0]) if out.split() else None
-    return harness.wait_for(find, harness.WINDOW_TIMEOUT, "a launcher window /%s/" % name,
-                            interval=0.25)
-
-
-def screen_settings(driver, width, height, bits, full):
-    return "[screen]\ndriver=%s\nwidth=%d\nheight=%d\nbits=%d\nfull=%d\n" % (
-        driver, width, height, bits, full)
-
-
 class LauncherDialog(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -77,7 +60,7 @@ class LauncherDialog(unittest.TestCase):
     def open_launcher(self, workdir):
         program = self.session.start("launcher", workdir, audio=False)
         self.addCleanup(program.kill)
-        wid = launcher_window(self.session, program)
+        wid = self.session.wait_window(TITLE, program)
         self.session.activate(wid)
         return program, wid
 
@@ -95,13 +78,13 @@ class LauncherDialog(unittest.TestCase):
         s.key(wid, "Return")  # the first focus is "Exit"
         self.finish(program)
         # no file: 1024x768x16 is not listed, and the first mode stays the candidate
-        self.assertEqual(ini(wd), screen_settings("direct3d8", 1280, 1024, 32, 1))
+        self.assertEqual(ini(wd), harness.launcher_ini("direct3d8", 1280, 1024, 32, 1))
         self.assertEqual(group_members(program.pid), [], "Exit started something")
         self.assertFalse(os.path.exists(os.path.join(wd, "started")))
 
     def test_tab_return_plays_from_the_working_directory(self):
         s = self.session
-        wd = s.workdir(ini=screen_settings("opengl", 640, 480, 32, 0))
+        wd = s.workdir(ini=harness.launcher_ini("opengl", 640, 480, 32, 0))
         fake_game(wd)
         program, wid = self.open_launcher(wd)
         s.key(wid, "Tab", "Return")
@@ -110,13 +93,13 @@ class LauncherDialog(unittest.TestCase):
                          "the game to start")
         report = harness.read_text(os.path.join(wd, "started"))
         self.assertEqual(report, "args=0\n%s\n%s" % (os.path.realpath(wd),
-                                                     screen_settings("opengl", 640, 480, 32, 0)))
+                                                     harness.launcher_ini("opengl", 640, 480, 32, 0)))
         # the game runs on after the launcher has gone, which did not wait for it
         self.assertNotEqual(group_members(program.pid), [])
 
     def test_escape_and_return_on_lists_and_check_box_do_nothing(self):
         s = self.session
-        wd = s.workdir(ini=screen_settings("direct3d8", 800, 600, 32, 1))
+        wd = s.workdir(ini=harness.launcher_ini("direct3d8", 800, 600, 32, 1))
         fake_game(wd)
         program, wid = self.open_launcher(wd)
         # Each control gets Return, a change, then Escape. Had a key ended the dialog, a later
@@ -127,7 +110,7 @@ class LauncherDialog(unittest.TestCase):
               "Tab", "Return", "space", "Escape",
               "Tab", "space")  # from the last control Tab comes round to "Exit"
         self.finish(program)
-        self.assertEqual(ini(wd), screen_settings("opengl", 1024, 768, 32, 0))
+        self.assertEqual(ini(wd), harness.launcher_ini("opengl", 1024, 768, 32, 0))
         self.assertFalse(os.path.exists(os.path.join(wd, "started")))
 
     def test_mode_list_is_the_servers_modes_in_order(self):
@@ -139,7 +122,7 @@ class LauncherDialog(unittest.TestCase):
         s.key(wid, "Tab", "Tab", "Tab", "Down", "Down", "Down", "Down", "shift+Tab",
               "shift+Tab", "shift+Tab", "Return")
         self.finish(program)
-        self.assertEqual(ini(wd), screen_settings("direct3d8", 1152, 864, 32, 1))
+        self.assertEqual(ini(wd), harness.launcher_ini("direct3d8", 1152, 864, 32, 1))
 
     def test_close_box_saves_nothing(self):
         s = self.session
@@ -160,9 +143,9 @@ class LauncherDialog(unittest.TestCase):
             os.remove(os.path.join(wd, "zarvik"))
         program, wid = self.open_launcher(wd)
         s.key(wid, "Tab", "Return")
-        box = launcher_window(s, program, "^Error$")
+        box = s.wait_window("^Error$", program)
         # saved before the box, and the dialog has gone
-        self.assertEqual(ini(wd), screen_settings("direct3d8", 1280, 1024, 32, 1))
+        self.assertEqual(ini(wd), harness.launcher_ini("direct3d8", 1280, 1024, 32, 1))
         s.window_gone(wid)
         self.assertTrue(program.running())
         s.key(box, "Return")
@@ -170,8 +153,8 @@ class LauncherDialog(unittest.TestCase):
 
     def test_each_working_directory_has_its_own_settings(self):
         s = self.session
-        first = s.workdir(ini=screen_settings("software", 1152, 864, 32, 0))
-        second = s.workdir(ini=screen_settings("opengl", 1024, 768, 32, 1))
+        first = s.workdir(ini=harness.launcher_ini("software", 1152, 864, 32, 0))
+        second = s.workdir(ini=harness.launcher_ini("opengl", 1024, 768, 32, 1))
         for wd in (first, second):
             fake_game(wd)
         program, wid = self.open_launcher(second)
@@ -179,8 +162,8 @@ class LauncherDialog(unittest.TestCase):
         self.finish(program)
         harness.wait_for(lambda: os.path.exists(os.path.join(second, "started")),
                          harness.LOG_TIMEOUT, "the game to start in the second directory")
-        self.assertEqual(ini(second), screen_settings("opengl", 1024, 768, 32, 1))
-        self.assertEqual(ini(first), screen_settings("software", 1152, 864, 32, 0))
+        self.assertEqual(ini(second), harness.launcher_ini("opengl", 1024, 768, 32, 1))
+        self.assertEqual(ini(first), harness.launcher_ini("software", 1152, 864, 32, 0))
         self.assertFalse(os.path.exists(os.path.join(first, "started")))
 
     def test_deleted_working_directory_warns_twice_and_writes_nothing(self):
@@ -192,11 +175,11 @@ class LauncherDialog(unittest.TestCase):
         self.addCleanup(program.kill)
         # once for the kept path, once when the dialog reads the settings
         for _ in range(2):
-            box = launcher_window(s, program, "^Error$")
+            box = s.wait_window("^Error$", program)
             self.assertEqual(s.find_windows(TITLE), [])
             s.key(box, "Return")
             s.window_gone(box)
-        wid = launcher_window(s, program)
+        wid = s.wait_window(TITLE, program)
         s.key(wid, "Return")  # "Exit": there is no file to save to
         self.finish(program)
         self.assertEqual(sorted(os.listdir(wd)), sorted(before + ["from-deleted-dir.stderr"]))
@@ -254,14 +237,15 @@ class LauncherWithTheGame(unittest.TestCase):
             self.skipTest("the game has not been built")
         with harness.Session(screen="1280x1024x24") as s:
             add_modes(s)
-            wd = s.workdir(ini=screen_settings("opengl", 640, 480, 32, 0))
+            wd = s.workdir(ini=harness.launcher_ini("opengl", 640, 480, 32, 0))
             program = s.start("launcher", wd)
-            wid = launcher_window(s, program)
+            wid = s.wait_window(TITLE, program)
             # driver list: OpenGL -> Software Renderer, then back to "Play"
             s.key(wid, "Tab", "Tab", "Down", "shift+Tab", "Return")
             self.assertEqual(program.wait(), 0)
-            self.assertEqual(ini(wd), screen_settings("software", 640, 480, 32, 0))
-            game = s.wait_window(r"^Zarvik - \[Burning")
+            self.assertEqual(ini(wd), harness.launcher_ini("software", 640, 480, 32, 0))
+            game = s.game_window(program)  # the launcher has gone; the game it started runs
+            self.assertRegex(s.window_name(game), r"^Zarvik - \[Burning")
             self.assertEqual(s.geometry(game), (640, 480))
             # the software renderer does not hand out its window; the game finds it itself
             self.assertEqual(s.window_class(game), harness.zarvik_class())
@@ -275,7 +259,7 @@ class LauncherOnOtherScreens(unittest.TestCase):
         with harness.Session(screen="1024x768x8") as s:
             wd = s.workdir()
             program = s.start("launcher", wd, audio=False)
-            box = s.wait_window("^Error$")
+            box = s.wait_window("^Error$", program)
             self.assertEqual(s.find_windows(TITLE), [])
             self.assertEqual(s.window_class(box), harness.zarvik_class())
             s.key(box, "Return")
@@ -286,10 +270,10 @@ class LauncherOnOtherScreens(unittest.TestCase):
         with harness.Session(screen="1024x768x16") as s:
             wd = s.workdir()
             program = s.start("launcher", wd, audio=False)
-            wid = launcher_window(s, program)
+            wid = s.wait_window(TITLE, program)
             s.key(wid, "Return")
             self.assertEqual(program.wait(), 0)
-            self.assertEqual(ini(wd), screen_settings("direct3d8", 1024, 768, 16, 1))
+            self.assertEqual(ini(wd), harness.launcher_ini("direct3d8", 1024, 768, 16, 1))
 
     def test_no_x_server_says_so_on_standard_error(self):
         with harness.Session(window_manager=False) as s:

@@ -53,13 +53,11 @@ def measure(width, height, scale):
     """(prompt box, headline box) on the screenshots of a game at width x height."""
     # room for the window's frame around a window as large as the picture
     with harness.Session(screen="%dx%dx24" % (width + 64, height + 96)) as s:
-        wd = s.workdir(ini="[screen]\ndriver=software\nwidth=%d\nheight=%d\nbits=32\nfull=0\n"
-                       % (width, height))
+        wd = s.workdir(ini=harness.launcher_ini(width=width, height=height))
         with open(os.path.join(wd, "score.dat"), "wb") as f:
             f.write(struct.pack("<i", -1))  # every run is a record: the headline's place is fixed
         game = s.start("zarvik", wd)
-        wid = bad_input.game_window(s, game)
-        s.activate(wid)
+        wid = s.game_window(game)
         shot = os.path.join(wd, "screen.rgb")
         half = 60 * scale  # rows either side of a text's centre that hold it
 
@@ -102,8 +100,7 @@ class TextScale(unittest.TestCase):
         base ones stand in, each broken file is warned about once, the game ends with 0."""
         width, height = 1920, 1080
         with harness.Session(screen="%dx%dx24" % (width + 64, height + 96)) as s:
-            wd = s.workdir(ini="[screen]\ndriver=software\nwidth=%d\nheight=%d\nbits=32\nfull=0\n"
-                           % (width, height), media=False)
+            wd = s.workdir(ini=harness.launcher_ini(width=width, height=height), media=False)
             expected = broken_larger_media(wd)
             game = s.start("zarvik", wd)
             bad_input.play_one_run(s, wd, game)

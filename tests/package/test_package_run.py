@@ -13,10 +13,6 @@ import harness
 RENDERERS = (("opengl", r"^Zarvik - \[OpenGL"), ("software", r"^Zarvik - \[Burning"))
 
 
-def settings(driver):
-    return "[screen]\ndriver=%s\nwidth=640\nheight=480\nbits=32\nfull=0\n" % driver
-
-
 class UnpackedPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -56,13 +52,14 @@ class UnpackedPackage(unittest.TestCase):
                     folder = os.path.join(home, ".local", "share", "zarvik")
                     os.makedirs(folder)
                     with open(os.path.join(folder, "launcher.ini"), "w") as f:
-                        f.write(settings(driver))
+                        f.write(harness.launcher_ini(driver))
                     program = self.start(s, home)
-                    launcher = s.wait_window("^Zarvik Launcher$")
+                    launcher = s.wait_window("^Zarvik Launcher$", program)
                     self.assert_named(s, launcher, "the launcher")
                     s.key(launcher, "Tab", "Return")  # the second control is "Play"
                     self.assertEqual(program.wait(), 0)
-                    game = s.wait_window(caption)
+                    game = s.game_window(program)  # started by the launcher, which has gone
+                    self.assertRegex(s.window_name(game), caption)
                     self.assert_named(s, game, "the game with the %s renderer" % driver)
                     # the window is named before the first frame puts the caption up
                     log = harness.read_text(os.path.join(folder, "log.txt"))
