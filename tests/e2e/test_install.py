@@ -401,7 +401,7 @@ class Installed(unittest.TestCase):
             entry = os.path.join(self.prefix, "share/applications/" + DESKTOP_FILE)
             action = desktop_entry(entry, "Desktop Action play")
             command = self.start(s, exec_arguments(action["Exec"]), player_env(home, session=s))
-            game = s.wait_window(GAME_CAPTION)
+            game = s.game_window(command)
             self.assertRegex(s.window_name(game), r"^Zarvik - \[Burning")
             self.assertEqual(s.geometry(game), (800, 600))
             self.assertEqual(s.find_windows(LAUNCHER), [])

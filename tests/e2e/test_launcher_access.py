@@ -101,7 +101,7 @@ if __name__ == "__main__" and sys.argv[1:] == ["--reader"]:
 
 # -- the tests -------------------------------------------------------------------------------------
 import harness  # noqa: E402
-from test_launcher import fake_game, ini, launcher_window  # noqa: E402
+from test_launcher import fake_game, ini  # noqa: E402
 
 
 def python_with_pyatspi():
@@ -199,7 +199,7 @@ class LauncherForScreenReaders(unittest.TestCase):
         program = harness.Program(popen, wd)
         self.session.programs.append(program)
         self.addCleanup(program.kill)
-        wid = launcher_window(self.session, program)
+        wid = self.session.wait_window(TITLE, program)
         self.session.activate(wid)
         self.reader.focus("Exit", fresh=True)
         return program, wid, wd

@@ -10,7 +10,7 @@ import time
 import unittest
 
 import harness
-from test_launcher import add_modes, fake_game, group_members, ini, screen_settings
+from test_launcher import add_modes, fake_game, group_members, ini
 
 PROBE = os.environ.get("ZARVIK_PAD_PROBE") or os.path.join(
     os.path.dirname(harness.GAME_DIR), "tests", "launcher", "launcherpadprobe")
@@ -136,7 +136,7 @@ class LauncherWithPads(unittest.TestCase):
         self.assertEqual([l for l in probe.other_lines if l.startswith(("Error", "Warning"))], [])
 
     def test_a_pad_plugged_in_later_chooses_everything_and_plays(self):
-        probe, wd = self.open(screen_settings("direct3d8", 800, 600, 32, 0))
+        probe, wd = self.open(harness.launcher_ini("direct3d8", 800, 600, 32, 0))
         pad = probe.plug()
         # up from "Exit" by the screen: Play, the box, the mode list, the driver list, then no
         # further; the ring shows from the first press
@@ -152,11 +152,11 @@ class LauncherWithPads(unittest.TestCase):
         self.assertEqual(probe.focus()[0], "Play")
         probe.press(pad, "a")
         self.finish(probe)
-        self.assert_started_with(probe, wd, screen_settings("opengl", 1024, 768, 32, 1))
-        self.assertEqual(ini(wd), screen_settings("opengl", 1024, 768, 32, 1))
+        self.assert_started_with(probe, wd, harness.launcher_ini("opengl", 1024, 768, 32, 1))
+        self.assertEqual(ini(wd), harness.launcher_ini("opengl", 1024, 768, 32, 1))
 
     def test_a_lists_pop_up_chooses_with_a_and_closes_unchanged_with_b(self):
-        probe, wd = self.open(screen_settings("opengl", 1024, 768, 32, 0))
+        probe, wd = self.open(harness.launcher_ini("opengl", 1024, 768, 32, 0))
         pad = probe.plug()
         probe.press(pad, "up", "up", "up", "up", "a")  # the driver list's pop-up
         self.assertEqual(probe.settled("Video driver", popup=True)[:3],
@@ -174,13 +174,13 @@ class LauncherWithPads(unittest.TestCase):
         probe.settled("Screen mode")
         probe.press(pad, "start")  # Play, from anywhere
         self.finish(probe)
-        self.assert_started_with(probe, wd, screen_settings("software", 1024, 768, 32, 0))
+        self.assert_started_with(probe, wd, harness.launcher_ini("software", 1024, 768, 32, 0))
 
     def test_b_and_back_exit_and_save_with_nothing_started(self):
         # each from a control where A would do something else
         for button, ups, focus in (("b", 3, "Screen mode"), ("back", 1, "Play")):
             with self.subTest(button):
-                probe, wd = self.open(screen_settings("software", 1024, 768, 32, 0))
+                probe, wd = self.open(harness.launcher_ini("software", 1024, 768, 32, 0))
                 pad = probe.plug()
                 probe.press(pad, *["up"] * ups)
                 self.assertEqual(probe.focus()[0], focus)
@@ -188,11 +188,11 @@ class LauncherWithPads(unittest.TestCase):
                 probe.press(pad, button)
                 self.finish(probe)
                 width, height = (640, 480) if button == "b" else (1024, 768)
-                self.assertEqual(ini(wd), screen_settings("software", width, height, 32, 0))
+                self.assertEqual(ini(wd), harness.launcher_ini("software", width, height, 32, 0))
                 self.assert_nothing_started(probe, wd)
 
     def test_two_pads_a_pad_there_from_the_start_and_one_pulled_out(self):
-        probe, wd = self.open(screen_settings("opengl", 800, 600, 32, 0), "--pad-at-start")
+        probe, wd = self.open(harness.launcher_ini("opengl", 800, 600, 32, 0), "--pad-at-start")
         probe.press(0, "up")
         self.assertEqual(probe.focus()[0], "Play")
         second = probe.plug()
@@ -212,12 +212,12 @@ class LauncherWithPads(unittest.TestCase):
         self.assertEqual(probe.focus()[0], "Play")
         probe.press(1, "b")
         self.finish(probe)
-        self.assertEqual(ini(wd), screen_settings("opengl", 800, 600, 32, 1))
+        self.assertEqual(ini(wd), harness.launcher_ini("opengl", 800, 600, 32, 1))
         self.assert_nothing_started(probe, wd)
 
     def test_presses_while_another_window_has_the_focus_do_nothing(self):
         s = self.session
-        text = screen_settings("opengl", 800, 600, 32, 0)
+        text = harness.launcher_ini("opengl", 800, 600, 32, 0)
         probe, wd = self.open(text)
         pad = probe.plug()
         popen = subprocess.Popen(["xmessage", "-title", "another window", "another window"],
@@ -240,7 +240,7 @@ class LauncherWithPads(unittest.TestCase):
         self.assert_nothing_started(probe, wd)
 
     def test_the_error_box_after_play_without_the_game_closes_with_the_pad(self):
-        probe, wd = self.open(screen_settings("opengl", 800, 600, 32, 0))
+        probe, wd = self.open(harness.launcher_ini("opengl", 800, 600, 32, 0))
         os.remove(os.path.join(wd, "zarvik"))
         pad = probe.plug()
         # answered only once the box has closed, after the presses below
@@ -254,13 +254,13 @@ class LauncherWithPads(unittest.TestCase):
         probe.press(pad, "a")
         self.assertEqual(probe.answer(), "ok")  # the press of Start, at last
         self.finish(probe)
-        self.assertEqual(ini(wd), screen_settings("opengl", 800, 600, 32, 0))
+        self.assertEqual(ini(wd), harness.launcher_ini("opengl", 800, 600, 32, 0))
 
     def test_sigterm_and_sigint_still_end_the_launcher_with_its_pads_open(self):
         # SDL would turn them into a quit event nobody reads, had the launcher let it
         for signal_number in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(signal_number):
-                probe, wd = self.open(screen_settings("opengl", 800, 600, 32, 0))
+                probe, wd = self.open(harness.launcher_ini("opengl", 800, 600, 32, 0))
                 probe.plug()
                 os.kill(probe.program.pid, signal_number)
                 self.assertEqual(probe.program.wait(), -signal_number)
