@@ -74,16 +74,17 @@ class UnpackedPackage(unittest.TestCase):
             folder = os.path.join(home, ".local", "share", "zarvik")
             os.makedirs(folder)
             with open(os.path.join(folder, "launcher.ini"), "w") as f:
-                f.write(settings("software"))
+                f.write(harness.launcher_ini("software"))
             program = self.start(s, home, "--play")
-            game = s.wait_window(r"^Zarvik - \[Burning")
+            game = s.game_window(program)
+            self.assertRegex(s.window_name(game), r"^Zarvik - \[Burning")
             self.assertEqual(s.geometry(game), (640, 480))
             self.assertEqual(s.find_windows("^Zarvik Launcher$"), [])
             self.assert_named(s, game, "the game started by --play")
             s.key(game, "Escape")
             self.assertEqual(program.wait(), 0)  # the command became the game
             self.assertEqual(harness.read_text(os.path.join(folder, "launcher.ini")),
-                             settings("software"))
+                             harness.launcher_ini("software"))
 
 
 if __name__ == "__main__":
